@@ -1,11 +1,14 @@
 // Tables in the two tabular DDE formats: CSV text in the user's numeric conventions, and
 // XlTable, the binary table format of records (type, size, data; little-endian).
 //
-// Readers parse everything into cells first and touch the table only when the data parsed
-// as a whole. Numbers keep their double value. XlTable int records are unsigned 16-bit.
+// Readers delete the table's entries first and then store what they read, so that a reply
+// they cannot read whole still replaces the table: with the cells read until the failure, or
+// until the data end (a record cut off at the end is not read). Numbers keep their double
+// value. XlTable int records are unsigned 16-bit.
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <variant>
 
 #include "ipc/dde/DdeLocale.h"
@@ -59,16 +62,6 @@ struct SBlank {
 };
 using Cell = std::variant<std::monostate, double, std::wstring, SSkip, SBlank>;
 
-// How many cells a parsed cell stands for.
-std::size_t CellCount(const Cell& cell)
-{
-    if (const auto* skip = std::get_if<SSkip>(&cell))
-        return skip->count;
-    if (const auto* blank = std::get_if<SBlank>(&cell))
-        return blank->count;
-    return 1;
-}
-
 // ---- Storing parsed cells ----------------------------------------------------------------
 
 double ReadNumber(const std::wstring& text)
@@ -83,26 +76,32 @@ std::wstring FormatNumber(double value)
     return buffer;
 }
 
-// Writes cells one after the other into the table's fields, a new entry after the last field.
+// Writes cells one after the other into the table's fields, a new entry after the last field;
+// refuses entries beyond maxEntries.
 class CCellWriter {
 public:
-    explicit CCellWriter(CShellTable& table)
+    explicit CCellWriter(CShellTable& table, int maxEntries = std::numeric_limits<int>::max())
         : m_table(table)
         , m_fields(table.GetNumFields(false))
+        , m_maxEntries(maxEntries)
     {
     }
 
-    bool Begin()
+    // Deletes every entry, also those a ranged view hides.
+    void Clear()
     {
         m_table.SetRanged(0);
         m_table.TagEntries(-1);
-        return NewEntry();
+        m_entries = 0;
     }
 
     bool NewEntry()
     {
         m_field = 0;
-        return m_table.AppendEntries(&m_entry, 1);
+        if (m_entries >= m_maxEntries || !m_table.AppendEntries(&m_entry, 1))
+            return false;
+        ++m_entries;
+        return true;
     }
 
     // One cell at the cursor; the cursor advances also when nothing could be stored.
@@ -175,6 +174,8 @@ private:
 
     CShellTable& m_table;
     int m_fields;
+    int m_maxEntries;
+    int m_entries = 0;
     int m_entry = 0;
     int m_field = 0;
 };
@@ -192,19 +193,17 @@ void AppendU16(DdeData& out, std::size_t value)
     out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
 }
 
-// The records after the table record as cells; false for a record that does not fit the data
-// or whose contents do not fit its size.
+// The records after the table record as cells, as long as a whole record lies within the
+// data; bytes after the last whole record are not read. False, with the cells read before,
+// at a record whose contents do not fit its size.
 bool ParseXlRecords(std::span<const std::uint8_t> data, std::vector<Cell>& cells)
 {
-    std::size_t at = kRecordHeader + 4;
-    while (at < data.size()) {
-        if (data.size() - at < kRecordHeader)
-            return false;
+    for (std::size_t at = kRecordHeader + 4; data.size() - at >= kRecordHeader;) {
         const std::uint16_t type = ReadU16(data, at);
         const std::size_t size = ReadU16(data, at + 2);
         at += kRecordHeader;
         if (data.size() - at < size)
-            return false;
+            break;
         const std::span<const std::uint8_t> body = data.subspan(at, size);
         at += size;
         switch (type) {
@@ -437,6 +436,13 @@ bool CShellDDEConv::TableToXlTable(CShellTable& table, DdeData& data)
 
 bool CShellDDEConv::ReadXlTable(CShellTable& table, std::span<const std::uint8_t> data)
 {
+    if (data.empty())
+        return false;
+    // No more entries than an XlTable can have rows: runs of blank or skipped cells would
+    // otherwise let a few kilobytes fill a table of thousands of millions of entries.
+    CTableLock hold(table);
+    CCellWriter writer(table, kMaxXlDimension);
+    writer.Clear();
     if (data.size() < kRecordHeader + 4 || ReadU16(data, 0) != XL_TABLE || ReadU16(data, 2) < 4)
         return false;
     // The table record's own size may exceed 4; its extra bytes are passed over.
@@ -444,24 +450,13 @@ bool CShellDDEConv::ReadXlTable(CShellTable& table, std::span<const std::uint8_t
     if (data.size() < kRecordHeader + tableSize)
         return false;
     std::vector<Cell> cells;
-    if (!ParseXlRecords(data.subspan(tableSize - 4), cells))
-        return false;
-    // No more entries than an XlTable can have rows: runs of blank or skipped cells would
-    // otherwise let a few kilobytes fill a table of thousands of millions of entries.
-    std::size_t count = 0;
-    for (const Cell& cell : cells)
-        count += CellCount(cell);
-    const std::size_t fields = static_cast<std::size_t>(std::max(table.GetNumFields(false), 1));
-    if ((count + fields - 1) / fields > static_cast<std::size_t>(kMaxXlDimension))
-        return false;
-    CTableLock hold(table);
-    CCellWriter writer(table);
-    if (!writer.Begin())
+    const bool whole = ParseXlRecords(data.subspan(tableSize - 4), cells);
+    if (!writer.NewEntry())
         return false;
     for (const Cell& cell : cells)
         if (!writer.Put(cell))
-            break;
-    return true;
+            return false;
+    return whole;
 }
 
 bool CShellDDEConv::TableToText(CShellTable& table, DdeData& data)
@@ -529,8 +524,7 @@ bool CShellDDEConv::TextToTable(CShellTable& table, std::span<const std::uint8_t
     }
     CTableLock hold(table);
     CCellWriter writer(table);
-    table.SetRanged(0);
-    table.TagEntries(-1);
+    writer.Clear();
     for (const auto& row : rows) {
         if (!writer.NewEntry())
             return false;

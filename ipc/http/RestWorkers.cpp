@@ -258,22 +258,6 @@ bool StartWorker(std::unique_ptr<Request> request, bool wait,
     return true;
 }
 
-// The request's response once its status has been checked, and the bytes of its body (the
-// upload's answer), read in the same continuation so the worker waits only once.
-pplx::task<std::vector<unsigned char>> RequestBody(
-    http_client& client, web::http::http_request& request, const pplx::cancellation_token& cancel)
-{
-    return client.request(request, cancel).then([](const web::http::http_response& response) {
-        CheckStatus(response);
-        return response.extract_vector();
-    });
-}
-
-std::wstring BytesAsText(const std::vector<unsigned char>& bytes)
-{
-    return FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
 // A complete response body as the text a script receives. The library takes it as text only
 // under a textual content type, converting the character set that type declares to UTF-8; a
 // body without a content type is taken as UTF-8 as it stands. What a script's text cannot
@@ -300,7 +284,7 @@ std::wstring ResponseText(const web::http::http_response& response)
     return FromUtf8(text);
 }
 
-// A GET's response once its status has been checked and its whole body has arrived.
+// A response once its status has been checked and its whole body has arrived.
 pplx::task<web::http::http_response> RequestComplete(
     http_client& client, web::http::http_request& request, const pplx::cancellation_token& cancel)
 {
@@ -346,7 +330,7 @@ void RunPost(std::unique_ptr<SRestPostRequest> request, const pplx::cancellation
         post.set_body(std::vector<unsigned char>(body.begin(), body.end()));
         post.headers().set_content_type(ToUtf8(request->contentType) + "; boundary=" + form.GetBoundary());
         PostRestEvent(request->target, UWM_SHELL_RESTRESULT, request->tag,
-            BytesAsText(RequestBody(*client, post, cancel).get()));
+            ResponseText(RequestComplete(*client, post, cancel).get()));
     } catch (const std::exception& failure) {
         PostFailure(request->target, request->tag, failure.what());
     }

@@ -3,7 +3,8 @@
 // expect). Each request runs on a thread of its own and posts exactly one event to its shell:
 // RESTRESULT with the result text, or RESTEXCEPTION with "Exception thrown: " and the failure.
 // Response bodies are data, never expanded: a file receives a GET's body byte for byte, and
-// a GET's body wanted as text arrives whole or fails with the reason. The workers run in the
+// a body wanted as text (a GET's without a file, an upload's answer) arrives whole or fails
+// with the reason. The workers run in the
 // HTTP module (HttpModule.h): these functions load it on first use, and fail (false, or no
 // event) when it cannot be loaded.
 #pragma once

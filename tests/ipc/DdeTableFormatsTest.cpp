@@ -161,24 +161,87 @@ TEST(DdeXlTableReader, StoresCellsRowByRow)
     }
 }
 
-TEST(DdeXlTableReader, RefusesMalformedRecordsAndLeavesTheTable)
+// The reader deletes the table's entries first and reads records as long as a whole one lies
+// within the data: a cut record or stray bytes at the end are not read, and a refused parse
+// leaves the entries read until the failure. The table held "old|99|99" before.
+TEST(DdeXlTableReader, ReadsWholeRecordsAndKeepsWhatItReadBeforeAFailure)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> types;
+        const char* hex;
+        bool read;
+        std::vector<std::wstring> rows;
+    };
+    const std::vector<int> numbers { TFIELD_NUMBER, TFIELD_NUMBER, TFIELD_NUMBER };
+    const std::vector<int> texts { TFIELD_STRING, TFIELD_STRING, TFIELD_STRING };
+    const Case cases[] = {
+        { "one stray byte after the records", numbers,
+            "1000040001000300"
+            "01001800000000000000f03f00000000000000400000000000000840"
+            "00",
+            true, { L"1|2|3" } },
+        { "three stray bytes after the records", numbers,
+            "1000040001000300"
+            "01000800000000000000f03f"
+            "010008",
+            true, { L"1||" } },
+        { "a record claiming 16 bytes with 8 present", numbers,
+            "1000040001000300"
+            "01000800000000000000f03f"
+            "01001000000000000000f03f",
+            true, { L"1||" } },
+        { "nothing but a cut record", numbers, "100004000100010001001000000000000000f03f", true, { L"||" } },
+        { "a string longer than its record after a whole one", texts,
+            "1000040001000300"
+            "02000700"
+            "026869"
+            "05616263",
+            false, { L"hi||" } },
+        { "a string longer than its record after a float record",
+            { TFIELD_NUMBER, TFIELD_STRING, TFIELD_STRING },
+            "1000040001000300"
+            "01000800000000000000f03f"
+            "02000300026869"
+            "0200040005616263",
+            false, { L"1|hi|" } },
+        { "a float record of 7 bytes", numbers,
+            "1000040001000300"
+            "01000800000000000000f03f"
+            "01000700000000000000f0",
+            false, { L"1||" } },
+        { "a blank record without its count", numbers, "100004000100030005000000", false, { L"||" } },
+        { "an odd int record", numbers, "1000040001000300060003000100ff", false, { L"||" } },
+        { "no table record first", numbers, "0100080000000000000000f03f", false, {} },
+        { "a table record cut short", numbers,
+            "10000400"
+            "0100",
+            false, {} },
+    };
+    for (const Case& c : cases) {
+        CShellTablePtr table = MakeTable(c.types);
+        AddRow(*table, { L"old", L"99", L"99" });
+        EXPECT_EQ(CShellDDEConv::ReadXlTable(*table, FromHex(c.hex)), c.read) << c.what;
+        EXPECT_EQ(Rows(*table), c.rows) << c.what;
+    }
+}
+
+TEST(DdeXlTableReader, RefusesEmptyDataAndLeavesTheTable)
+{
+    CShellTablePtr table = MakeTable({ TFIELD_NUMBER });
+    AddRow(*table, { L"42" });
+    EXPECT_FALSE(CShellDDEConv::ReadXlTable(*table, {}));
+    EXPECT_EQ(Rows(*table), std::vector<std::wstring> { L"42" });
+}
+
+// Runs of empty or skipped cells beyond the 65535 rows an XlTable can have: 20 bytes once
+// asked for 131070 entries (and as many parsed cells). The reader stops at 65535.
+TEST(DdeXlTableReader, StopsAtTheRowsAnXlTableCanHave)
 {
     const struct {
         const char* what;
         const char* hex;
     } cases[] = {
-        { "no table record first", "0100080000000000000000f03f" },
-        { "a table record cut short",
-            "10000400"
-            "0100" },
-        { "a record longer than the data", "100004000100010001001000000000000000f03f" },
-        { "a record header cut short", "10000400010001000100" },
-        { "a string longer than its record", "10000400010001000200030005616263" },
-        { "a float record of 7 bytes", "10000400010001000100070000000000000000" },
-        { "a blank record without its count", "100004000100010005000000" },
-        { "an odd int record", "1000040001000100060003000100ff" },
-        // Runs of empty or skipped cells beyond the 65535 rows an XlTable can have: 20 bytes
-        // once asked for 131070 entries (and as many parsed cells).
         { "blank runs beyond 65535 rows",
             "1000040001000100"
             "05000200ffff"
@@ -192,7 +255,7 @@ TEST(DdeXlTableReader, RefusesMalformedRecordsAndLeavesTheTable)
         CShellTablePtr table = MakeTable({ TFIELD_NUMBER });
         AddRow(*table, { L"42" });
         EXPECT_FALSE(CShellDDEConv::ReadXlTable(*table, FromHex(c.hex))) << c.what;
-        EXPECT_EQ(Rows(*table), std::vector<std::wstring> { L"42" }) << c.what;
+        EXPECT_EQ(table->CountEntries(false), 65535) << c.what;
     }
 }
 
@@ -307,9 +370,13 @@ TEST(DdeCsv, ReadsQuotedAndPlainCells)
         { "plain cells, empty ones are not stored", "x,,\r\n,4", { L"x|", L"|4" } },
         { "cells past the last field are dropped", "p,5,extra,more", { L"p|5" } },
         { "the data ends at its zero byte", std::string("q,6\0r,7", 7), { L"q|6" } },
+        { "a quoted cell cut off by the end of the data", "\"a\",1\r\n\"b,2", { L"a|1", L"b,2|" } },
+        { "a row cut off after its separator", "s,8\r\nt,", { L"s|8", L"t|" } },
+        { "nothing but the zero byte", std::string("\0", 1), {} },
     };
     for (const Case& c : cases) {
         CShellTablePtr table = MakeTable({ TFIELD_STRING, TFIELD_NUMBER });
+        AddRow(*table, { L"old", L"99" });
         ASSERT_TRUE(CShellDDEConv::TextToTable(*table, Bytes(c.text, false))) << c.what;
         EXPECT_EQ(Rows(*table), c.rows) << c.what;
     }

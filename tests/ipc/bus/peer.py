@@ -7,6 +7,7 @@ standard output as one line, data in hex, so that the test can check the bytes.
 
 Executes: "emit ITEM" sends the advise of ITEM again; "quit" ends the peer after its reply.
 """
+import struct
 import sys
 
 import dbus
@@ -124,6 +125,16 @@ def main():
     # A table for the hot XlTable advise: 2 rows x 2 columns of floats 1.5 2 / 3 4.
     server.items[("tbl", "XlTable")] = bytes.fromhex(
         "100004000200020001002000000000000000f83f000000000000004000000000000008400000000000001040")
+    # Answers that end early or hold a string longer than its record: floats (1, 2, 3) and a
+    # stray byte; a float 1 and a record claiming 16 bytes with 8 present; the string "hi"
+    # and a string claiming 5 bytes with 3 left in its record.
+    def record(kind, data, size=None):
+        return struct.pack("<HH", kind, len(data) if size is None else size) + data
+
+    table = record(0x10, struct.pack("<HH", 2, 2))
+    server.items[("stray", "XlTable")] = table + record(1, struct.pack("<3d", 1, 2, 3)) + b"\0"
+    server.items[("cut", "XlTable")] = table + record(1, struct.pack("<d", 1)) + record(1, struct.pack("<d", 1), 16)
+    server.items[("cutstring", "XlTable")] = table + record(2, b"\2hi") + record(2, b"\5abc")
     name = dbus.service.BusName("org.qor.dde.Peer", bus, do_not_queue=True)
     log("READY")
     loop.run()

@@ -16,6 +16,7 @@ QOR_UPDATE_URL to the server's update documents, and ends with the command's sta
   GET /missing         404 with a body
   GET /upd/pub/qor/5.1 and /upd/pub/qor/latest: update documents
   GET /upd2/pub/qor/latest: the latest release only (its release document is missing)
+  POST /body?hex=H&type=T  takes the upload and answers as GET /body
   POST /upload         parses multipart/form-data with the email package and answers one line
                        per part: name|filename|content type|length|md5
 """
@@ -49,6 +50,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def reply_body(self, url):
+        """The bytes of the query's hex with the Content-Type of its type, none without."""
+        query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
+        body = bytes.fromhex(query.get("hex", [""])[0])
+        self.send_response(200)
+        if "type" in query:
+            self.send_header("Content-Type", query["type"][0])
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
     def do_GET(self):
         global last_request
         last_request = time.monotonic()
@@ -71,14 +83,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(block[: min(n, len(block))])
                 n -= len(block)
         elif url.path == "/body":
-            query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
-            body = bytes.fromhex(query.get("hex", [""])[0])
-            self.send_response(200)
-            if "type" in query:
-                self.send_header("Content-Type", query["type"][0])
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
+            self.reply_body(url)
         elif url.path == "/upd/pub/qor/5.1":
             self.reply(200, b"version=5.1.2.10100\r\ndate=2026-11-02\nurl=http://example.invalid/a=b\nDate=x\nnotes=unseen\n")
         elif url.path == "/upd/pub/qor/latest":
@@ -98,6 +103,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         last_request = time.monotonic()
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length)
+        url = urllib.parse.urlsplit(self.path)
+        if url.path == "/body":
+            self.reply_body(url)
+            return
         header = "Content-Type: " + self.headers.get("Content-Type", "") + "\r\n\r\n"
         message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(header.encode("latin-1") + body)
         if not message.is_multipart():
