@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -378,6 +379,73 @@ TEST_F(GraphPaneEventsTest, KeysBecomeKeyEvents)
     EXPECT_FALSE(graph->OnKeyDown(116, Qt::NoModifier));
 }
 
+// Every key of the script's set that a keyboard of this system can send, from Qt's key to the
+// virtual-key code the script has always seen for it (8 Backspace, 9 Tab, 12 Clear, 13 Return,
+// 18 Alt, 19 Pause, 27 Escape, 32 to 47 Space to Help, 108 and 110 the numeric pad's separator
+// and decimal point, 112 to 135 F1 to F24). A key outside the set is swallowed.
+TEST_F(GraphPaneEventsTest, EveryScriptKeyOfTheKeyboardReachesTheScript)
+{
+    MakeGraph(0b001);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+        long expected; // -1: no event
+    };
+    const Case cases[] = {
+        { Qt::Key_Backspace, Qt::NoModifier, 8 },
+        { Qt::Key_Tab, Qt::NoModifier, 9 },
+        { Qt::Key_Backtab, Qt::ShiftModifier, 9 + 0x20000 },
+        { Qt::Key_Clear, Qt::KeypadModifier, 12 },
+        { Qt::Key_Return, Qt::NoModifier, 13 },
+        { Qt::Key_Enter, Qt::KeypadModifier, 13 },
+        { Qt::Key_Alt, Qt::NoModifier, 18 },
+        { Qt::Key_Pause, Qt::NoModifier, 19 },
+        { Qt::Key_Escape, Qt::NoModifier, 27 },
+        { Qt::Key_Space, Qt::NoModifier, 32 },
+        { Qt::Key_PageUp, Qt::NoModifier, 33 },
+        { Qt::Key_PageDown, Qt::NoModifier, 34 },
+        { Qt::Key_End, Qt::NoModifier, 35 },
+        { Qt::Key_Home, Qt::NoModifier, 36 },
+        { Qt::Key_Left, Qt::NoModifier, 37 },
+        { Qt::Key_Up, Qt::NoModifier, 38 },
+        { Qt::Key_Right, Qt::NoModifier, 39 },
+        { Qt::Key_Down, Qt::NoModifier, 40 },
+        { Qt::Key_Select, Qt::NoModifier, 41 },
+        { Qt::Key_Printer, Qt::NoModifier, 42 },
+        { Qt::Key_Execute, Qt::NoModifier, 43 },
+        { Qt::Key_Print, Qt::NoModifier, 44 },
+        { Qt::Key_SysReq, Qt::AltModifier, 44 },
+        { Qt::Key_Insert, Qt::NoModifier, 45 },
+        { Qt::Key_Delete, Qt::NoModifier, 46 },
+        { Qt::Key_Help, Qt::NoModifier, 47 },
+        { Qt::Key_Comma, Qt::KeypadModifier, 108 },
+        { Qt::Key_Period, Qt::KeypadModifier, 110 },
+        { Qt::Key_F1, Qt::NoModifier, 112 },
+        { Qt::Key_F12, Qt::NoModifier, 123 },
+        { Qt::Key_F24, Qt::NoModifier, 135 },
+        // With Ctrl every key is reported.
+        { Qt::Key_A, Qt::ControlModifier, 'A' + 0x10000 },
+        { Qt::Key_Escape, Qt::ControlModifier | Qt::ShiftModifier, 27 + 0x30000 },
+        // Outside the set: swallowed.
+        { Qt::Key_A, Qt::NoModifier, -1 },
+        { Qt::Key_CapsLock, Qt::NoModifier, -1 },
+        { Qt::Key_Asterisk, Qt::KeypadModifier, -1 },
+        { Qt::Key_Period, Qt::NoModifier, -1 },
+        { Qt::Key_Comma, Qt::NoModifier, -1 },
+    };
+    for (const Case& c : cases) {
+        display.events.clear();
+        // No text: the character's own second event is not what this looks at.
+        QKeyEvent press(QEvent::KeyPress, c.key, c.held);
+        QApplication::sendEvent(graph.get(), &press);
+        QCoreApplication::sendPostedEvents();
+        const std::vector<Event> expected = c.expected < 0
+            ? std::vector<Event> {}
+            : std::vector<Event> { { UWM_SHELL_KEY, c.expected, L"" } };
+        EXPECT_EQ(display.events, expected) << std::hex << c.key << " " << c.held.toInt();
+    }
+}
+
 TEST_F(GraphPaneEventsTest, AKeyThePaneDoesNotTakeReachesTheScriptWithItsModifiers)
 {
     MakeGraph(0b001);
@@ -389,6 +457,21 @@ TEST_F(GraphPaneEventsTest, AKeyThePaneDoesNotTakeReachesTheScriptWithItsModifie
     QCoreApplication::sendPostedEvents();
     const std::vector<Event> expected { { UWM_SHELL_KEY, 'A' + 0x10000, L"" },
         { UWM_SHELL_KEY, 116 + 0x20000, L"" } };
+    EXPECT_EQ(display.events, expected);
+}
+
+// Keys typed into a pane that its own key table leaves alone go on to the graph, which
+// reports them: Escape, Pause and the numeric pad's decimal point.
+TEST_F(GraphPaneEventsTest, EscapeAndPauseTypedInAPaneReachTheScript)
+{
+    MakeGraph(0b001);
+    CGOCursorWnd& pane = *graph->GetPlotArea(0);
+    QTest::keyClick(&pane, Qt::Key_Escape);
+    QTest::keyClick(&pane, Qt::Key_Pause);
+    QTest::keyClick(&pane, Qt::Key_Period, Qt::KeypadModifier);
+    QCoreApplication::sendPostedEvents();
+    const std::vector<Event> expected { { UWM_SHELL_KEY, 27, L"" }, { UWM_SHELL_KEY, 19, L"" },
+        { UWM_SHELL_KEY, 110, L"" } };
     EXPECT_EQ(display.events, expected);
 }
 

@@ -711,6 +711,42 @@ TEST_F(GraphRequestsTest, TheContextMenuHoldsTheScriptItemsAndCopyPrint)
     menu->hide();
 }
 
+// Every separator the script asked for takes its row in the menu as shown: first in the menu,
+// next to another, last in a submenu.
+TEST_F(GraphRequestsTest, TheContextMenuShowsEverySeparatorOfTheScript)
+{
+    MakeGraph();
+    const std::vector<std::wstring> items { L"*", L">More", L"x", L"*", L"<", L"y", L"*", L"*", L"z" };
+    graph->SetPopupItems(&items);
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(-1, -1), QPoint(-1, -1));
+    QApplication::sendEvent(graph.get(), &keyboard);
+    QMenu* menu = graph->GetContextMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    // The rows from the top: separator, More, y, separator, separator, z, separator, Copy/Print...
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 8);
+    int bottom = 0;
+    for (QAction* action : actions) {
+        const QRect row = menu->actionGeometry(action);
+        EXPECT_GT(row.height(), 0) << actions.indexOf(action) << " " << action->text().toStdString();
+        EXPECT_GE(row.top(), bottom) << actions.indexOf(action);
+        bottom = std::max(bottom, row.bottom());
+    }
+    EXPECT_TRUE(actions[0]->isSeparator());
+    EXPECT_LT(menu->actionGeometry(actions[0]).bottom(), menu->actionGeometry(actions[1]).top());
+    // The submenu: x, then its separator, shown as well.
+    QMenu* more = actions[1]->menu();
+    ASSERT_NE(more, nullptr);
+    more->popup(menu->mapToGlobal(menu->actionGeometry(actions[1]).topRight()));
+    const QList<QAction*> sub = more->actions();
+    ASSERT_EQ(sub.size(), 2);
+    EXPECT_TRUE(sub[1]->isSeparator());
+    EXPECT_GT(more->actionGeometry(sub[1]).height(), 0);
+    more->hide();
+    menu->hide();
+}
+
 TEST_F(GraphRequestsTest, TheContextMenuMayLeaveOutCopyPrintAndHasNoLimitOfItems)
 {
     MakeGraph();

@@ -107,7 +107,7 @@ void CGOCursorWnd::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CGOCursorWnd::keyPressEvent(QKeyEvent* event)
 {
-    const int key = VirtualKeyFromQt(event->key());
+    const int key = VirtualKeyFromQt(event->key(), event->modifiers());
     if (!key) {
         QWidget::keyPressEvent(event);
         return;
@@ -125,7 +125,7 @@ void CGOCursorWnd::keyPressEvent(QKeyEvent* event)
 
 void CGOCursorWnd::keyReleaseEvent(QKeyEvent* event)
 {
-    const int key = VirtualKeyFromQt(event->key());
+    const int key = VirtualKeyFromQt(event->key(), event->modifiers());
     m_eventModifiers = event->modifiers();
     m_haveEventModifiers = true;
     if (key)

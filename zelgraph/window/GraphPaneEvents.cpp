@@ -322,7 +322,7 @@ bool CSPGraph::OnKeyDown(int key, Qt::KeyboardModifiers held)
 
 void CSPGraph::keyPressEvent(QKeyEvent* event)
 {
-    const int key = VirtualKeyFromQt(event->key());
+    const int key = VirtualKeyFromQt(event->key(), event->modifiers());
     const bool taken = key && OnKeyDown(key, event->modifiers());
     const QString text = event->text();
     if (text.size() == 1 && text[0].unicode() > 32 && text[0].unicode() != 127)

@@ -33,6 +33,9 @@ void CSPGraph::ShowContextMenu(const QPoint& globalPosition)
         m_contextMenu->deleteLater();
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("context menu"));
+    // Every separator the script asked for shows, also at the start or end of a menu and
+    // next to another.
+    menu->setSeparatorsCollapsible(false);
     m_contextMenu = menu;
     QMenu* current = menu;
     std::vector<QMenu*> parents;
@@ -43,6 +46,7 @@ void CSPGraph::ShowContextMenu(const QPoint& globalPosition)
         } else if (!item.text.empty() && item.text[0] == L'>') {
             parents.push_back(current);
             current = current->addMenu(ToQString(item.text.substr(1)));
+            current->setSeparatorsCollapsible(false);
         } else if (item.text == L"<") {
             if (!parents.empty()) {
                 current = parents.back();

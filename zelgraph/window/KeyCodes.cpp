@@ -23,6 +23,7 @@ constexpr KeyRow kNamedKeys[] = {
     { Qt::Key_Shift, VK_SHIFT },
     { Qt::Key_Control, VK_CONTROL },
     { Qt::Key_Alt, VK_MENU },
+    { Qt::Key_Pause, VK_PAUSE },
     { Qt::Key_CapsLock, VK_CAPITAL },
     { Qt::Key_Escape, VK_ESCAPE },
     { Qt::Key_Space, VK_SPACE },
@@ -34,6 +35,12 @@ constexpr KeyRow kNamedKeys[] = {
     { Qt::Key_Up, VK_UP },
     { Qt::Key_Right, VK_RIGHT },
     { Qt::Key_Down, VK_DOWN },
+    { Qt::Key_Select, VK_SELECT },
+    { Qt::Key_Printer, VK_PRINT },
+    { Qt::Key_Execute, VK_EXECUTE },
+    // The print-screen key; with Alt it is the system-request key.
+    { Qt::Key_Print, VK_SNAPSHOT },
+    { Qt::Key_SysReq, VK_SNAPSHOT },
     { Qt::Key_Insert, VK_INSERT },
     { Qt::Key_Delete, VK_DELETE },
     { Qt::Key_Help, VK_HELP },
@@ -43,6 +50,12 @@ constexpr KeyRow kNamedKeys[] = {
     { Qt::Key_Slash, VK_DIVIDE },
     { Qt::Key_NumLock, VK_NUMLOCK },
     { Qt::Key_ScrollLock, VK_SCROLL },
+};
+
+// Keys of the numeric pad that share their Qt key with a key of the main block.
+constexpr KeyRow kKeypadKeys[] = {
+    { Qt::Key_Comma, VK_SEPARATOR },
+    { Qt::Key_Period, VK_DECIMAL },
 };
 
 // Keys whose codes run in step: Qt's first key, the count, the first virtual-key code.
@@ -60,8 +73,12 @@ constexpr KeyRange kKeyRanges[] = {
 
 } // namespace
 
-int VirtualKeyFromQt(int qtKey)
+int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers)
 {
+    if (modifiers & Qt::KeypadModifier)
+        for (const KeyRow& row : kKeypadKeys)
+            if (row.qt == qtKey)
+                return row.vk;
     for (const KeyRow& row : kNamedKeys)
         if (row.qt == qtKey)
             return row.vk;

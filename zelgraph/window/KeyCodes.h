@@ -2,6 +2,8 @@
 // with in their key tables.
 #pragma once
 
+#include <Qt>
+
 #include <cstdint>
 
 namespace qor {
@@ -13,6 +15,8 @@ inline constexpr int VK_F3 = 0x72;
 inline constexpr int kKeyWasDown = 0x4000;
 
 // The virtual-key code of a Qt key (Shift+Tab's back-tab is Tab); 0 for a key without one.
-int VirtualKeyFromQt(int qtKey);
+// With the modifiers of its event, the numeric pad's separator and decimal point have their
+// own codes.
+int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers = {});
 
 } // namespace qor
