@@ -1,6 +1,7 @@
 #include "sound/devices/DeviceWaveEngine.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "sound/files/SFIO.h"
@@ -64,9 +65,24 @@ bool CDeviceWaveEngine::OpenItemStream(SEngineRequest request)
     m_done.store(0);
     m_cursor = std::move(cursor);
     m_request = std::move(request);
+    if (StartThread(&CDeviceWaveEngine::Run))
+        return true;
+    m_cursor.reset(); // lets go of the stream
+    m_request = SEngineRequest {};
+    return false;
+}
+
+bool CDeviceWaveEngine::StartThread(int (CDeviceWaveEngine::*run)())
+{
     m_stopRequested.store(false);
     m_running.store(true);
-    m_thread = std::make_unique<Thread>([this](Thread&) { return Run(); }, false);
+    try {
+        m_thread = std::make_unique<Thread>([this, run](Thread&) { return (this->*run)(); }, false);
+    } catch (const std::exception&) {
+        m_running.store(false);
+        m_device->Close();
+        return false;
+    }
     return true;
 }
 

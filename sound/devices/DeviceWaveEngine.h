@@ -47,6 +47,9 @@ public:
     CWaveDevice& GetDevice() const { return *m_device; }
 
 private:
+    // Starts the engine's thread on run, for a run whose device is open. When no thread can be
+    // made the run is refused (false) and the device closed, as every other refusal leaves it.
+    bool StartThread(int (CDeviceWaveEngine::*run)());
     int Run();
     int RunBuffers();
     void EndBuffers();

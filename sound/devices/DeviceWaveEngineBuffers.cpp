@@ -29,10 +29,10 @@ bool CDeviceWaveEngine::OpenBufferStream(int kind, double rate, int channels, in
     m_blockTimeoutMs = m_timeoutMs + static_cast<int>(1000.0 * frames / rate);
     m_total = 0;
     m_done.store(0);
-    m_stopRequested.store(false);
-    m_running.store(true);
-    m_thread = std::make_unique<Thread>([this](Thread&) { return RunBuffers(); }, false);
-    return true;
+    if (StartThread(&CDeviceWaveEngine::RunBuffers))
+        return true;
+    m_bufferMode = false;
+    return false;
 }
 
 bool CDeviceWaveEngine::QueueBuffer(float* const* blocks, Event& done)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -191,6 +193,76 @@ TEST_F(DeviceWaveEngineTest, RefusedRequests)
     EXPECT_FALSE(player->OpenItemStream(std::move(one)));
     EXPECT_FALSE(null->IsOpen());
     EXPECT_EQ(stream->GetUsage(), 0);
+}
+
+// While it lives, a thread made with the default attributes asks for a stack larger than any
+// address space, so that no such thread can be made (threads already running go on).
+class CNoNewThreads {
+public:
+    CNoNewThreads()
+    {
+        m_saved = pthread_getattr_default_np(&m_previous) == 0;
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, std::size_t(1) << 62);
+        m_set = pthread_setattr_default_np(&huge) == 0;
+        pthread_attr_destroy(&huge);
+    }
+    ~CNoNewThreads()
+    {
+        if (m_saved) {
+            pthread_setattr_default_np(&m_previous);
+            pthread_attr_destroy(&m_previous);
+        }
+    }
+    bool IsSet() const { return m_saved && m_set; }
+
+private:
+    pthread_attr_t m_previous {};
+    bool m_saved = false;
+    bool m_set = false;
+};
+
+// An engine that cannot make its thread refuses the run and gives the device (and the
+// stream) back; once threads can be made again it runs as before.
+TEST_F(DeviceWaveEngineTest, NoThreadRefusesTheRunAndClosesTheDevice)
+{
+    Make(1000, 1);
+    const struct {
+        const char* name;
+        bool input;
+        std::function<bool(CDeviceWaveEngine&)> open;
+    } cases[] = {
+        { "item stream", false,
+            [this](
+                CDeviceWaveEngine& e) { return e.OpenItemStream(Request(SOUNDFILE_READ | SAMPLE_PCM16)); } },
+        { "play buffers", false,
+            [](CDeviceWaveEngine& e) { return e.OpenBufferStream(SAMPLE_PCM16, 8000, 2, 2, 128); } },
+        { "record buffers", true,
+            [](CDeviceWaveEngine& e) { return e.OpenBufferStream(SAMPLE_PCM16, 8000, 2, 2, 128); } },
+    };
+    for (const auto& c : cases) {
+        auto engine = Engine(c.input);
+        {
+            CNoNewThreads noThreads;
+            ASSERT_TRUE(noThreads.IsSet());
+            bool opened = true;
+            EXPECT_NO_THROW(opened = c.open(*engine)) << c.name;
+            EXPECT_FALSE(opened) << c.name;
+        }
+        EXPECT_FALSE(null->IsOpen()) << c.name;
+        EXPECT_EQ(stream->GetUsage(), 0) << c.name;
+        std::uint32_t flags = 0;
+        std::int64_t position = 0;
+        std::int64_t total = 0;
+        int percent = 0;
+        ASSERT_TRUE(engine->GetProgress(flags, position, total, percent)) << c.name;
+        EXPECT_EQ(flags, 0u) << c.name << ": nothing runs";
+        ASSERT_TRUE(c.open(*engine)) << c.name;
+        EXPECT_TRUE(null->IsOpen()) << c.name;
+        engine->Stop();
+        EXPECT_FALSE(null->IsOpen()) << c.name;
+    }
 }
 
 } // namespace

@@ -35,6 +35,9 @@ std::string ProgramFolder()
 
 std::string DataPath(const std::string& name)
 {
+    // A user's own copy in the folder the viewer was started from wins over the installed one.
+    if (access(name.c_str(), R_OK) == 0)
+        return name;
     const std::string beside = ProgramFolder() + name;
     if (access(beside.c_str(), R_OK) == 0)
         return beside;

@@ -18,8 +18,8 @@ struct SMesh {
     int FaceCount() const { return static_cast<int>(quads.size() / 4); }
 };
 
-// The path of a data file: beside the program when it is there, else as given (the current
-// folder).
+// The path of a data file: as given (the current folder) when it is there, else beside the
+// program, where the installed copies are.
 std::string DataPath(const std::string& name);
 
 // An OFF mesh: a header word, vertex, face and edge counts, vertices (the file's second value
