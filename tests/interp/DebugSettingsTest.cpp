@@ -59,7 +59,7 @@ TEST_F(DebugBreakpointsTest, SetSwitchRemove)
 {
     list.Set(L"/s/a.qor", 10, kBreakpointActive);
     EXPECT_TRUE(list.HasActive());
-    EXPECT_TRUE(list.BreaksAt(L"/S/A.QOR", 10)) << "paths compare without regard to case";
+    EXPECT_FALSE(list.BreaksAt(L"/S/A.QOR", 10)) << "a path differing in case names another file";
     EXPECT_FALSE(list.BreaksAt(L"/s/a.qor", 9));
     EXPECT_TRUE(list.Switch(L"/s/a.qor", 10));
     EXPECT_EQ(list.Find(L"/s/a.qor", 10), kBreakpointInactive);

@@ -1335,8 +1335,8 @@ TEST_F(ShellDebugSourceViewTest, LoadingASourceAgainMovesItsBreakpointsOffLinesW
 // replaced, found nor moved through the other's path, and stops only its own file.
 TEST_F(ShellDebugSourceViewTest, SourcesWhoseNamesDifferOnlyInCaseKeepTheirOwnBreakpoints)
 {
-    folder.Write("t.qor", "[MACRO lower]\n// c\n#x := 1\n#y := 2\n");
-    folder.Write("T.qor", "[MACRO upper]\n// c\n#x := 1\n#y := 2\n");
+    folder.Write("t.qor", "[MACRO small]\n// c\n#x := 1\n#y := 2\n");
+    folder.Write("T.qor", "[MACRO large]\n// c\n#x := 1\n#y := 2\n");
     const std::wstring lower = folder.File("t.qor");
     const std::wstring upper = folder.File("T.qor");
     CDebugBreakpoints& breakpoints = CDebugBreakpoints::Instance();
@@ -1350,15 +1350,15 @@ TEST_F(ShellDebugSourceViewTest, SourcesWhoseNamesDifferOnlyInCaseKeepTheirOwnBr
     ASSERT_TRUE(debug->SetMode(1, L""));
     Load(lower);
     EXPECT_EQ(breakpoints.Find(upper, 1), kBreakpointActive) << "loading t.qor moves none of T.qor's";
-    world.Run(L"lower");
-    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"lower:4" }));
+    world.Run(L"small");
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"small:4" }));
 
     Load(upper);
     EXPECT_EQ(breakpoints.Find(upper, 2), kBreakpointActive) << "T.qor's own comment breakpoint moved on";
     EXPECT_EQ(breakpoints.Find(lower, 3), kBreakpointActive);
     script.breaks.clear();
-    world.Run(L"upper");
-    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"upper:3" })) << "its inactive one does not stop";
+    world.Run(L"large");
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"large:3" })) << "its inactive one does not stop";
 }
 
 TEST_F(ShellDebugSourceViewTest, UnloadingTheShownSourceLeavesNothingShown)
