@@ -124,7 +124,7 @@ TEST(GraphLookWorldTest, GraphsOfALabelWidthGroupKeepTheirLabelsAndLineUp)
         const QImage g1 = save(L"g1", "g1.png");
         ASSERT_FALSE(g0.isNull());
         ASSERT_FALSE(g1.isNull());
-        ASSERT_EQ(g0.size(), g1.size());
+        ASSERT_EQ(g0.width(), g1.width()) << "the two cells of the display split its height";
         const SPlotBox b0 = FindPlot(g0);
         const SPlotBox b1 = FindPlot(g1);
         const std::string when = graph == std::wstring(L"g1") ? "g1 in the group" : "both in the group";

@@ -535,9 +535,11 @@ bool CSPGraph::SetLabelWidthGroup(int key)
 void CSPGraph::RelayoutLabelGroup()
 {
     // The group's widest labels may have changed for every member, this graph included.
-    for (CSPGraph* member : window()->findChildren<CSPGraph*>())
-        if (member->m_labelWidthGroup >= 1 && member->GetDisplay() == GetDisplay())
-            member->Layout(1);
+    // The graph class has no meta-object of its own, so its members are told apart by type.
+    for (QWidget* child : window()->findChildren<QWidget*>())
+        if (auto* member = dynamic_cast<CSPGraph*>(child))
+            if (member->m_labelWidthGroup >= 1 && member->GetDisplay() == GetDisplay())
+                member->Layout(1);
 }
 
 // ---- child windows --------------------------------------------------------------------------
