@@ -852,6 +852,29 @@ int CGdiDC::GetTextDescent() const
     return Metrics().descent();
 }
 
+void CGdiDC::FillTextCell(const QRectF& cell)
+{
+    const QColor color = ToQColor(m_state.bkColor);
+    const QTransform t = m_painter.worldTransform();
+    if (!m_imageDevice || t.type() > QTransform::TxScale || IsPixelExact(t)) {
+        m_painter.fillRect(cell, color);
+        return;
+    }
+    // Scaled onto an image, the cell's edges fall between pixels. A thin line at a logical row
+    // lands on the pixel row its position falls in; the cell's edges do the same, so that a
+    // cell ending where a line lies (a label over its bar) ends above that line's pixels, as
+    // on the screen.
+    const QRectF mapped = t.mapRect(cell);
+    const auto row = [](double v) {
+        return static_cast<int>(std::floor(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)));
+    };
+    const QRect pixels(QPoint(row(mapped.left()), row(mapped.top())),
+        QPoint(row(mapped.right()) - 1, row(mapped.bottom()) - 1));
+    m_painter.resetTransform();
+    m_painter.fillRect(pixels, color);
+    m_painter.setWorldTransform(t);
+}
+
 bool CGdiDC::TextOut(int x, int y, std::wstring_view text)
 {
     FlushLines();
@@ -893,9 +916,8 @@ bool CGdiDC::TextOut(int x, int y, std::wstring_view text)
         origin = QPointF(0, 0);
     }
     if (m_state.bkMode == OPAQUE)
-        m_painter.fillRect(
-            QRectF(origin.x() + dx, origin.y() + baseline - metrics.ascent(), width, metrics.height()),
-            ToQColor(m_state.bkColor));
+        FillTextCell(
+            QRectF(origin.x() + dx, origin.y() + baseline - metrics.ascent(), width, metrics.height()));
     m_painter.setPen(ToQColor(m_state.textColor));
     const QPointF start(origin.x() + dx, origin.y() + baseline);
     if (glyphs) {

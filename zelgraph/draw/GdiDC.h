@@ -213,6 +213,8 @@ private:
     // advance as the text is measured; false when the font lacks a glyph of the text.
     bool LayoutGlyphs(const QString& text) const;
     int TextWidth(const QString& text) const;
+    // Fills the background of a text's cell, given in logical units, with the background colour.
+    void FillTextCell(const QRectF& cell);
 
     std::unique_ptr<QPainter> m_ownPainter; // null when painting on another context's painter
     QPainter& m_painter;

@@ -37,6 +37,13 @@ Usage: print_check.py png FILE WIDTH HEIGHT   (a PNG image of that size)
                                                of equal width, centred in white: the white ink
                                                is as high and as wide as TEXT at 10 points on
                                                a screen of 96 pixels per inch, and centred)
+       print_check.py segments FILE XA XB YA YB START:END:Y...
+                                              (a PNG in screen colours of one graph whose plot
+                                               is black on x from XA to XB and y from YA to
+                                               YB, holding red labelled segments from START
+                                               to END at the height Y: each segment's bar is a
+                                               red row without a gap, at the row the scales
+                                               give)
 Exits 0 when the file passes, 1 with a line beginning "FAIL" when it does not.
 """
 import os
@@ -244,6 +251,41 @@ def check_caption(path, text):
     return 1 if failures else 0
 
 
+def plot_rect(grey):
+    """(left, top, right, bottom), right and bottom exclusive, of the black plot area."""
+    black = grey < 10
+    height, width = black.shape
+    columns = [x for x in range(width) if black[:, x].sum() >= height / 4]
+    rows = [y for y in range(height) if black[y, columns[0]:columns[-1] + 1].sum() >= (columns[-1] - columns[0]) / 4]
+    return columns[0], rows[0], columns[-1] + 1, rows[-1] + 1
+
+
+def check_segments(path, xa, xb, ya, yb, segments):
+    sys.path.insert(0, EXAMPLES)
+    from demo_picture import read_png
+
+    failures = []
+    _, _, grey = read_png(path)
+    # Pure red has the mean 85; the black plot, the grey frame and the white texts do not.
+    red = (grey > 75) & (grey < 95)
+    left, top, right, bottom = plot_rect(grey)
+    for text in segments:
+        start, end, y = (float(v) for v in text.split(":"))
+        x1 = left + int((start - xa) / (xb - xa) * (right - left - 1) + 0.5)
+        x2 = left + int((end - xa) / (xb - xa) * (right - left - 1) + 0.5)
+        row = bottom - 1 - int((y - ya) / (yb - ya) * (bottom - top - 1) + 0.5)
+        # A picture is laid out finer than its pixels: the bar may lie one row off.
+        inner = red[row - 1:row + 2, x1 + 2:x2 - 1]
+        best = max(range(inner.shape[0]), key=lambda r: inner[r].sum())
+        missing = int((~inner[best]).sum())
+        if missing:
+            failures.append("the bar of %s near row %d misses %d of its %d pixels from column %d to %d"
+                            % (text, row, missing, inner.shape[1], x1 + 2, x2 - 2))
+    for failure in failures:
+        print("FAIL %s: %s" % (path, failure))
+    return 1 if failures else 0
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
     if kind == "page":
@@ -252,6 +294,8 @@ def main():
         return check_waveforms(path, *(int(v) for v in sys.argv[3:6]))
     if kind == "ridge":
         return check_ridge(path, *(float(v) for v in sys.argv[3:6]))
+    if kind == "segments":
+        return check_segments(path, *(float(v) for v in sys.argv[3:7]), sys.argv[7:])
     if kind == "caption":
         return check_caption(path, sys.argv[3])
     if kind == "images":
