@@ -170,11 +170,13 @@ public:
     {
         m_half = 0;
         m_live.store(true, std::memory_order_release);
+        // A refused activation may have started the client's thread already (the server
+        // answered late): deactivating stops it before the buffers and ports go.
+        m_active = true;
         if (jack_activate(m_client) != 0) {
-            m_live.store(false);
+            Stop();
             return false;
         }
-        m_active = true;
         const std::vector<std::string> capture = PhysicalPorts(m_client, true);
         const std::vector<std::string> playback = PhysicalPorts(m_client, false);
         for (std::size_t c = 0; c < m_ports.size(); ++c) {

@@ -5,9 +5,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "JackPeer.h"
 #include "JackServer.h"
@@ -196,6 +200,44 @@ TEST(JackEngineTest, APlayTheDeviceMovesLateEndsWithStop)
     EXPECT_EQ(end.frames, 24000);
     // The device was late indeed: the run outlasted the time-out.
     EXPECT_GT(std::chrono::steady_clock::now() - start, 550ms);
+}
+
+// A test program that dies (a sanitizer's finding ends it at once, without its destructors)
+// takes its server down with it: no server is left running after the run.
+TEST(JackEngineTest, TheTestServerEndsWithAProgramThatDies)
+{
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        CJackServer server;
+        const std::string name = server.IsReady() ? server.Name() + "\n" : "\n";
+        if (::write(report[1], name.data(), name.size()) < 0)
+            ::_exit(1);
+        ::raise(SIGKILL);
+    }
+    ::close(report[1]);
+    std::string name;
+    char c = 0;
+    while (::read(report[0], &c, 1) == 1 && c != '\n')
+        name += c;
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_FALSE(name.empty()) << "jackd did not start";
+    // jack_wait -c prints "running" while a server of that name runs, else "not running".
+    const std::string check = "JACK_NO_START_SERVER=1 jack_wait -s " + name + " -c";
+    CScratchFolder folder;
+    bool running = true;
+    for (int i = 0; i < 100 && running; ++i) {
+        running = folder.Output(check).rfind("running", 0) == 0;
+        if (running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(running) << "the server " << name << " outlived its test program";
 }
 
 } // namespace

@@ -1,17 +1,19 @@
 // A JACK server with the dummy backend (48 kHz, 256-frame periods) for the tests of one
 // process, under a name of its own so that parallel runs do not meet; it becomes the default
-// server of the process and is stopped by its id.
+// server of the process and is stopped by its id. The server never outlives the test program:
+// one that dies (a failed check under a sanitizer ends it at once) takes the server down
+// through the kernel's parent-death signal, so that no server is left running and none keeps
+// the test's output open.
 #pragma once
 
 #include <csignal>
 #include <cstdlib>
-#include <spawn.h>
+#include <fcntl.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace qor::test {
 
@@ -33,11 +35,24 @@ public:
         for (const char* word : { "-d", "dummy", "-r", "48000", "-p", "256" })
             argv.push_back(word);
         argv.push_back(nullptr);
-        if (::posix_spawnp(&m_pid, "jackd", nullptr, nullptr, const_cast<char* const*>(argv.data()), environ)
-            != 0) {
-            m_pid = -1;
-            return;
+        // The parent-death signal follows the thread that forks: the servers are made on the
+        // test program's main thread, which lives as long as the program.
+        const pid_t parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only async-signal-safe calls before exec: the test program runs other threads.
+            if (::prctl(PR_SET_PDEATHSIG, SIGTERM, 0, 0, 0) != 0 || ::getppid() != parent)
+                ::_exit(127);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                ::dup2(quiet, STDOUT_FILENO);
+                ::dup2(quiet, STDERR_FILENO);
+            }
+            ::execvp("jackd", const_cast<char* const*>(argv.data()));
+            ::_exit(127);
         }
+        if (m_pid < 0)
+            return;
         const std::string wait = "jack_wait -s " + m_name + " -w -t 10 > /dev/null 2>&1";
         m_ready = std::system(wait.c_str()) == 0;
     }
