@@ -345,7 +345,7 @@ std::shared_ptr<AsioDriverList> AsioDriverList::Get(bool asio)
     static std::mutex lock;
     static std::shared_ptr<AsioDriverList> list;
     std::lock_guard hold(lock);
-    if (!list || (asio && !list->m_probed) || (asio && !list->m_open))
+    if (!list || (asio && !list->m_probed) || (asio && !list->m_driverOpen.load()))
         list = std::make_shared<AsioDriverList>(asio);
     return list;
 }
@@ -395,6 +395,7 @@ SAsioDriverNode* AsioDriverList::OpenDriver(int index)
     m_shim = std::make_unique<CJackShim>(client, *this);
     node.state = 1;
     m_open = &node;
+    m_driverOpen.store(true);
     return m_open;
 }
 
@@ -471,6 +472,7 @@ void AsioDriverList::UnloadDriver()
     m_shim.reset();
     m_open->state = 0;
     m_open = nullptr;
+    m_driverOpen.store(false);
 }
 
 void AsioDriverList::BufferSwitch(int half, bool directProcess)

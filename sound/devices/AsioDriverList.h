@@ -208,6 +208,9 @@ private:
 
     std::vector<std::unique_ptr<SAsioDriverNode>> m_nodes;
     SAsioDriverNode* m_open = nullptr;
+    // Whether a driver is open, for Get on any thread: a run's own thread unloads the driver
+    // at the run's end.
+    std::atomic<bool> m_driverOpen { false };
     std::unique_ptr<CJackShim> m_shim;
     bool m_probed = false;
     // Written by the driver's thread in every callback.

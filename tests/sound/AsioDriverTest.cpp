@@ -257,6 +257,25 @@ void RecordFromThePeer(const std::string& server, const char* amplitude, double 
     EXPECT_NEAR(rms, expectedRms, 0.01 * expectedRms) << stat;
 }
 
+// A run that ends on its own unloads the driver on its thread, which nobody has joined yet:
+// a device list made afterwards on another thread asks whether a driver is open (under the
+// thread sanitizer an unordered read of it fails the test).
+void ListAfterARunEndedOnItsOwn()
+{
+    CRun run;
+    run.Open("short.wav", 4800);
+    std::unique_ptr<CQORWaveEngine> engine = run.Engine(false);
+    ASSERT_TRUE(engine);
+    SEngineRequest request = run.Request(SOUNDFILE_READ | SAMPLE_PCM16);
+    request.notify = nullptr; // nothing orders the run's end with this thread
+    ASSERT_EQ(static_cast<CQORASIOEngine&>(*engine).Start(std::move(request)), ASIO_START_OK);
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // 0.1 s of sound
+    CWaveDeviceList devices(0, true);
+    std::wstring name;
+    ASSERT_TRUE(devices.GetDeviceName(devices.GetDeviceCount() - 1, name));
+    EXPECT_EQ(name, L"JACK (default server)");
+}
+
 // One server for every run: servers started side by side by parallel test processes get in
 // each other's way when clients register.
 TEST(AsioDriverTest, PlayRecordAndListsThroughTheDummyServer)
@@ -266,6 +285,10 @@ TEST(AsioDriverTest, PlayRecordAndListsThroughTheDummyServer)
     {
         SCOPED_TRACE("device lists end with the server's node");
         CheckDeviceLists();
+    }
+    {
+        SCOPED_TRACE("a device list after a run that ended on its own");
+        ListAfterARunEndedOnItsOwn();
     }
     {
         SCOPED_TRACE("PLAY reaches the peer on out_1");
