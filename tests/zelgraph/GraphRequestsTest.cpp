@@ -9,8 +9,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "FunctionDoubles.h"
@@ -711,6 +713,27 @@ TEST_F(GraphRequestsTest, TheContextMenuHoldsTheScriptItemsAndCopyPrint)
     menu->hide();
 }
 
+// Whether a menu as drawn shows a separator as a line of its own: within the separator's row
+// a line darker than the menu, with the menu's own colour right above and below it, apart
+// from the menu's frame and from a neighbouring separator. The menu's colour is read beside
+// the text of the item given.
+bool SeparatorLineShows(QMenu& menu, QAction* separator, QAction* item)
+{
+    const QImage image = menu.grab().toImage();
+    const QRect row = menu.actionGeometry(separator);
+    const int x = row.left() + row.width() * 7 / 8;
+    const QColor background = image.pixelColor(x, menu.actionGeometry(item).center().y());
+    const auto near = [&](int y) {
+        const QColor c = image.pixelColor(x, y);
+        return std::abs(c.red() - background.red()) <= 12 && std::abs(c.green() - background.green()) <= 12
+            && std::abs(c.blue() - background.blue()) <= 12;
+    };
+    for (int y = std::max(row.top(), 1); y <= std::min(row.bottom(), image.height() - 2); ++y)
+        if (image.pixelColor(x, y).lightness() < background.lightness() - 40 && near(y - 1) && near(y + 1))
+            return true;
+    return false;
+}
+
 // Every separator the script asked for takes its row in the menu as shown: first in the menu,
 // next to another, last in a submenu.
 TEST_F(GraphRequestsTest, TheContextMenuShowsEverySeparatorOfTheScript)
@@ -735,6 +758,10 @@ TEST_F(GraphRequestsTest, TheContextMenuShowsEverySeparatorOfTheScript)
     }
     EXPECT_TRUE(actions[0]->isSeparator());
     EXPECT_LT(menu->actionGeometry(actions[0]).bottom(), menu->actionGeometry(actions[1]).top());
+    for (int i : { 0, 3, 4, 6 }) {
+        ASSERT_TRUE(actions[i]->isSeparator()) << i;
+        EXPECT_TRUE(SeparatorLineShows(*menu, actions[i], actions[2])) << "the separator in row " << i;
+    }
     // The submenu: x, then its separator, shown as well.
     QMenu* more = actions[1]->menu();
     ASSERT_NE(more, nullptr);
@@ -743,6 +770,7 @@ TEST_F(GraphRequestsTest, TheContextMenuShowsEverySeparatorOfTheScript)
     ASSERT_EQ(sub.size(), 2);
     EXPECT_TRUE(sub[1]->isSeparator());
     EXPECT_GT(more->actionGeometry(sub[1]).height(), 0);
+    EXPECT_TRUE(SeparatorLineShows(*more, sub[1], sub[0])) << "the submenu's last row";
     more->hide();
     menu->hide();
 }

@@ -865,11 +865,12 @@ void CGdiDC::FillTextCell(const QRectF& cell)
     // cell ending where a line lies (a label over its bar) ends above that line's pixels, as
     // on the screen.
     const QRectF mapped = t.mapRect(cell);
-    const auto row = [](double v) {
+    // The pixel a device coordinate falls in, for columns and rows alike.
+    const auto pixel = [](double v) {
         return static_cast<int>(std::floor(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)));
     };
-    const QRect pixels(QPoint(row(mapped.left()), row(mapped.top())),
-        QPoint(row(mapped.right()) - 1, row(mapped.bottom()) - 1));
+    const QRect pixels(QPoint(pixel(mapped.left()), pixel(mapped.top())),
+        QPoint(pixel(mapped.right()) - 1, pixel(mapped.bottom()) - 1));
     m_painter.resetTransform();
     m_painter.fillRect(pixels, color);
     m_painter.setWorldTransform(t);

@@ -24,6 +24,16 @@ QString ToQString(const std::wstring& text)
     return QString::fromStdWString(text);
 }
 
+// Every separator the script asked for shows as a line of its own, also at the start or end
+// of a menu and next to another. The style's separators are two pixels high, so one at the
+// menu's edge would merge with its frame: they get room above and below their line.
+void ShowEverySeparator(QMenu& menu)
+{
+    menu.setSeparatorsCollapsible(false);
+    menu.setStyleSheet(
+        QStringLiteral("QMenu::separator { height: 1px; margin: 3px 4px; background: palette(mid); }"));
+}
+
 } // namespace
 
 void CSPGraph::ShowContextMenu(const QPoint& globalPosition)
@@ -33,9 +43,7 @@ void CSPGraph::ShowContextMenu(const QPoint& globalPosition)
         m_contextMenu->deleteLater();
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("context menu"));
-    // Every separator the script asked for shows, also at the start or end of a menu and
-    // next to another.
-    menu->setSeparatorsCollapsible(false);
+    ShowEverySeparator(*menu);
     m_contextMenu = menu;
     QMenu* current = menu;
     std::vector<QMenu*> parents;
@@ -46,7 +54,7 @@ void CSPGraph::ShowContextMenu(const QPoint& globalPosition)
         } else if (!item.text.empty() && item.text[0] == L'>') {
             parents.push_back(current);
             current = current->addMenu(ToQString(item.text.substr(1)));
-            current->setSeparatorsCollapsible(false);
+            ShowEverySeparator(*current);
         } else if (item.text == L"<") {
             if (!parents.empty()) {
                 current = parents.back();
