@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzz build for a while over its seed corpus and dictionary.
+# Runs every fuzz target of a fuzz build for a while over its seed corpus and dictionaries.
 #   fuzz/run.sh <build folder> [seconds per target, default 60] [target names...]
 # New inputs go to <build>/corpus/<name> (the committed seeds stay as they are); a finding
 # is saved in <build>/findings/ and makes the script fail after every target has run.
@@ -27,8 +27,15 @@ for name in "${names[@]}"; do
   fi
   work="$build/corpus/$name"
   mkdir -p "$work"
+  # libFuzzer takes one dictionary: the target's own words and the names written from the
+  # program's tables (names.dict, make reference) go into one file.
   dict=()
-  [ -f "$here/$name/$name.dict" ] && dict=(-dict="$here/$name/$name.dict")
+  dicts=("$here/$name"/*.dict)
+  if [ -f "${dicts[0]}" ]; then
+    mkdir -p "$build/dict"
+    cat "${dicts[@]}" >"$build/dict/$name.dict"
+    dict=(-dict="$build/dict/$name.dict")
+  fi
   log="$build/findings/$name.log"
   "$bin" "$work" "$here/$name/corpus" "${dict[@]}" -seed=1 -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/findings/$name-" \

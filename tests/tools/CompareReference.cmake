@@ -1,9 +1,10 @@
-# The committed reference is what qor-reference writes from the tables as they are now: a table
-# row or description changed without `make reference` fails here.
-#   cmake -DTOOL=<qor-reference> -DREFERENCE=<docs/reference> -DSCRATCH=<folder> -P CompareReference.cmake
+# The committed reference and the fuzzers' name dictionaries are what qor-reference writes from
+# the tables as they are now: a table row or description changed without `make reference` fails here.
+#   cmake -DTOOL=<qor-reference> -DREFERENCE=<docs/reference> -DFUZZ=<fuzz> -DSCRATCH=<folder>
+#         -P CompareReference.cmake
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
-execute_process(COMMAND ${TOOL} ${SCRATCH} RESULT_VARIABLE status)
+execute_process(COMMAND ${TOOL} ${SCRATCH} ${SCRATCH}/fuzz RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "qor-reference failed: ${status}")
 endif()
@@ -19,5 +20,16 @@ foreach(page ${written})
                   RESULT_VARIABLE differs)
   if(differs)
     message(FATAL_ERROR "docs/reference/${page} is not what the tables give: run make reference")
+  endif()
+endforeach()
+file(GLOB_RECURSE dictionaries RELATIVE ${SCRATCH}/fuzz ${SCRATCH}/fuzz/*.dict)
+if(NOT dictionaries)
+  message(FATAL_ERROR "qor-reference wrote no fuzz dictionary")
+endif()
+foreach(dictionary ${dictionaries})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/fuzz/${dictionary} ${FUZZ}/${dictionary}
+                  RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "fuzz/${dictionary} is not what the tables give: run make reference")
   endif()
 endforeach()

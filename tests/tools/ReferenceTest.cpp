@@ -5,6 +5,7 @@
 
 #include <cwctype>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "base/codes/ErrorCodes.h"
@@ -270,6 +271,65 @@ TEST(ReferenceTest, IndexLinksEveryPage)
     ASSERT_FALSE(ReferencePages().empty());
     for (const SReferencePage& p : ReferencePages())
         EXPECT_NE(index.find(std::string("](") + p.file + ")"), std::string::npos) << p.file;
+}
+
+// The dictionaries' entries, one quoted entry a line, comments left out.
+std::set<std::string> DictionaryEntries(const std::string& text)
+{
+    std::set<std::string> entries;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (!line.empty() && line[0] != '#') {
+            EXPECT_TRUE(line.size() >= 2 && line.front() == '"' && line.back() == '"') << line;
+            entries.insert(line);
+        }
+        start = end + 1;
+    }
+    return entries;
+}
+
+std::string Quoted(std::wstring_view word)
+{
+    return "\"" + ToUtf8(std::wstring(word)) + "\"";
+}
+
+TEST(ReferenceTest, ScriptDictionaryNamesEveryCommandBuiltinAndAtom)
+{
+    const std::set<std::string> entries = DictionaryEntries(MakeScriptNamesDictionary());
+    for (const SShellCommandRow& row : GetShellCommandTable())
+        EXPECT_TRUE(entries.count(Quoted(row.name))) << ToUtf8(row.name);
+    for (const SBuiltinRow& row : GetBuiltinRows())
+        EXPECT_TRUE(entries.count(Quoted(std::wstring(row.name) + L"("))) << ToUtf8(row.name);
+    std::size_t atoms = 0;
+    for (std::span<const SAtomClass> family : AtomFamilies()) {
+        for (const SAtomClass& row : family) {
+            EXPECT_TRUE(entries.count(Quoted(row.name))) << ToUtf8(row.name);
+            ++atoms;
+        }
+    }
+    EXPECT_GT(atoms, 100u);
+    EXPECT_TRUE(entries.count("\"NEW\"") && entries.count("\"Miau(\"") && entries.count("\"DENOISE2\""));
+}
+
+TEST(ReferenceTest, ExpressionDictionaryNamesEveryBuiltinCall)
+{
+    const std::set<std::string> entries = DictionaryEntries(MakeExpressionNamesDictionary());
+    std::set<std::string> calls;
+    for (const SBuiltinRow& row : GetBuiltinRows())
+        calls.insert(Quoted(std::wstring(row.name) + L"("));
+    EXPECT_EQ(entries, calls);
+}
+
+TEST(ReferenceTest, DictionariesHaveAFileEach)
+{
+    std::set<std::string> files;
+    for (const SFuzzDictionary& d : FuzzDictionaries())
+        EXPECT_TRUE(files.insert(d.file).second) << d.file;
+    EXPECT_TRUE(files.count("script/names.dict") && files.count("expression/names.dict"));
 }
 
 } // namespace

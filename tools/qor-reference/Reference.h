@@ -39,6 +39,18 @@ std::string MakeDialogsPage();
 // index.md: a link and its summary line per page.
 std::string MakeIndexPage();
 
+// A fuzzer's dictionary of the names the program knows: its path below the fuzz folder and
+// the function that writes it (libFuzzer's dictionary format, one quoted entry a line).
+struct SFuzzDictionary {
+    const char* file;
+    std::string (*make)();
+};
+std::span<const SFuzzDictionary> FuzzDictionaries();
+// The script fuzzer's: every command word, every built-in as "Name(" and every atom type.
+std::string MakeScriptNamesDictionary();
+// The expression fuzzer's: every built-in as "Name(".
+std::string MakeExpressionNamesDictionary();
+
 // "none", "2", "1 to 3", "1 or more", "any number": a built-in's argument count.
 std::string ArgumentCountText(int minArgs, int maxArgs);
 
