@@ -55,7 +55,8 @@ constexpr SArgumentHelp kLoadHelp {
     L"204: SOUNDFILE /D: no current sound file\n"
     L"214: SOUNDFILE /I: no open sound file of that name or index\n"
     L"247: the sound file could not be opened\n"
-    L"377: a source could not be loaded, or /M failed; sources loaded before stay loaded"
+    L"377: a source could not be loaded, or /M failed; sources loaded before stay loaded; a source whose "
+    L"code is in use (a macro of it running) is not loaded again, and the version in use stays"
 };
 
 constexpr SArgumentHelp kUnloadHelp {

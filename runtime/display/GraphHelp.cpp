@@ -318,7 +318,9 @@ constexpr SArgumentHelp kPlayCursorHelp {
     L"style: the shape; a word or its number from 0; * keeps it {VBar: a vertical bar; HBar: a horizontal bar; "
     L"VBarCross: a vertical bar with a cross; HBarCross: a horizontal bar with a cross; Cross: a cross; "
     L"Crosshair: a crosshair}\n"
-    L"followy: the play cursor is drawn at y, else in the middle of the y range; * keeps it " QOR_ON_OFF L"\n"
+    L"followy: the play cursor is drawn at y, else in the middle of the y range; * keeps it; a change "
+    L"takes effect from the next move: the move of the same command still places the cursor as "
+    L"before, also with /A " QOR_ON_OFF L"\n"
     L"color: the colour of the play cursor; " QOR_COLOR L"\n"
     QOR_OPTION_A,
     QOR_EDIT_ERROR,
@@ -386,7 +388,8 @@ constexpr SArgumentHelp kOverviewHelp {
 constexpr SArgumentHelp kSelectionHelp {
     L"g Selection operation [name] [table] /A",
     L"operation: what is done; a word or its number from 0 {Get: the polygon of selection name into table, "
-    L"replacing its entries; Set: selection name gets the polygon of table; Settings: the settings rows of a "
+    L"replacing its entries: the points exactly as Set gave them, or as the user's last drawing of the "
+    L"selection left them; Set: selection name gets the polygon of table; Settings: the settings rows of a "
     L"table (second word) into the selection its id row names, else the graph's defaults; List: the "
     L"selections into the table (second word), a new entry for each whose name is not yet in its id field, "
     L"filling those of the fields id, splitters, boundrect, text, modified and activated that it has; Delete: the selection name (second word all: every one, active: "

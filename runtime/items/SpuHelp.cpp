@@ -30,7 +30,8 @@ constexpr std::array<SWordHelp, 3> kCommands = { {
 
 // In the order of the SPU attribute keywords.
 constexpr std::array<SWordHelp, 14> kAttributes = { {
-    { L"MODE", L"The unit's state: EXIT, STOP, RUN, TERMINATING, STOPPING, STARTING or WAITING.",
+    { L"MODE", L"The unit's state: EXIT, STOP or RUN (also between the steps of a run); a read while the "
+               L"unit is stopping or ending waits up to 300 ms for it, and gives unknown when it is not done.",
       { L"s[!MODE]", nullptr, nullptr } },
     { L"NRUN", L"The number of steps done in the current or last run.", { L"s[!NRUN]", nullptr, nullptr } },
     { L"MAXRUN", L"The number of steps requested for the run; 0 or less: no limit.",
