@@ -319,8 +319,8 @@ constexpr SArgumentHelp kPlayCursorHelp {
     L"VBarCross: a vertical bar with a cross; HBarCross: a horizontal bar with a cross; Cross: a cross; "
     L"Crosshair: a crosshair}\n"
     L"followy: the play cursor is drawn at y, else in the middle of the y range; * keeps it; a change "
-    L"takes effect from the next move: the move of the same command still places the cursor as "
-    L"before, also with /A " QOR_ON_OFF L"\n"
+    L"counts from the first move after the edits are applied: the move of the same command still "
+    L"places the cursor by the old setting, also with /A " QOR_ON_OFF L"\n"
     L"color: the colour of the play cursor; " QOR_COLOR L"\n"
     QOR_OPTION_A,
     QOR_EDIT_ERROR,
