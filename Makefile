@@ -37,7 +37,8 @@ demo: configure
 	  $(BUILD)/bin/qor examples/demo.qor $(BUILD)/demo
 	cp $(BUILD)/demo/demo.png docs/demo.png
 
-# Writes docs/reference from the program's tables; commit the pages with the change of a table.
+# Writes docs/reference and the fuzzers' name dictionaries (fuzz/*/names.dict) from the program's
+# tables; commit them with the change of a table.
 reference: configure
 	cmake --build $(BUILD) -j $(JOBS) --target reference
 
