@@ -242,12 +242,12 @@ public:
         const SUnitConversion& row = kUnitConversions[m_type];
         const int aType = GetInput(3)->GetDataType();
         if (aType == SPDATA_EMPTY)
-            GetInput(3)->SetNumber(row.defaultA);
+            GetInput(3)->StoreNumber(row.defaultA);
         else if (aType != SPDATA_NUMBER)
             return FailAt(L"third input must be a number", kFile, __LINE__);
         const int bType = GetInput(4)->GetDataType();
         if (bType == SPDATA_EMPTY)
-            GetInput(4)->SetNumber(row.defaultB);
+            GetInput(4)->StoreNumber(row.defaultB);
         else if (bType != SPDATA_NUMBER)
             return FailAt(L"fourth input must be a number", kFile, __LINE__);
         return true;

@@ -127,10 +127,10 @@ public:
             partials = static_cast<int>(std::trunc(InputData(4)->GetNumber()));
         if ((nType != SPDATA_EMPTY && nType != SPDATA_NUMBER) || partials < 1)
             return FailAt(L"bad fourth input, must be a number >= 1", kFile, __LINE__);
-        GetInput(4)->SetNumber(partials);
+        GetInput(4)->StoreNumber(partials);
         const int pType = GetInput(3)->GetDataType();
         if (pType == SPDATA_EMPTY)
-            GetInput(3)->SetNumber(0);
+            GetInput(3)->StoreNumber(0);
         else if (pType == SPDATA_VECTOR)
             partials = InputData(3)->GetLength();
         else if (pType != SPDATA_NUMBER)

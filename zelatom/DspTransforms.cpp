@@ -173,10 +173,11 @@ private:
             const CSPData* f2 = InputData(4);
             if (!f2 || f2->GetType() != SPDATA_VECTOR || f2->GetLength() != n)
                 return FailAt(L"input must be a vector containing as much entries as F1", kFile, __LINE__);
-            // The edges are clamped in the atom's own copy; the inputs' values stay as given.
+            // A clamped edge goes back into the value its input delivers, F1[j] before F2[j]
+            // is read: one vector may feed both.
             for (int j = 0; j < n; ++j) {
-                lo.push_back(std::max(f1->GetVector(0)[j], fmin));
-                hi.push_back(std::min(f2->GetVector(0)[j], fmax));
+                lo.push_back(ClampEdge(3, j, fmin, false));
+                hi.push_back(ClampEdge(4, j, fmax, true));
                 if (hi[j] <= lo[j])
                     return Fail(FormatW(L"invalid frequency scale values, F1[%d] >= F2[%d]", j, j));
             }
@@ -198,6 +199,22 @@ private:
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(n, 0) != SPDATA_VECTOR)
             return FailAt(L"failed to create output Y", kFile, __LINE__);
         return true;
+    }
+
+    // Element j of the vector at input i raised to limit (lowered with upper), written back
+    // when it changes; the clamped value.
+    double ClampEdge(int i, int j, double limit, bool upper)
+    {
+        const double given = InputData(i)->GetVector(0)[j];
+        const double edge = upper ? std::min(given, limit) : std::max(given, limit);
+        if (edge != given)
+            GetInput(i)->ChangeDeliveredValue([j, edge](CSPData& value) {
+                if (value.GetType() != SPDATA_VECTOR || value.GetLength() <= j)
+                    return false;
+                value.GetVector(0)[j] = edge;
+                return true;
+            });
+        return edge;
     }
 
     int m_length = 0; // values of X and F

@@ -11,6 +11,8 @@
 // give the signal back from its first sample.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,16 @@ enum EFormat { FORMAT_COMPLEX, FORMAT_AMPLITUDE, FORMAT_POWER };
 int FrameLength(int type, int block)
 {
     return type == FRAME_HALF_OVERLAP ? block : 2 * block;
+}
+
+// Whether the block length L, rounded up to a power of two, gives a frame whose packed
+// spectrum (M + 2 values) an int can count.
+bool FrameFits(int type, int block)
+{
+    if (block > (1 << 30))
+        return false;
+    const std::int64_t frame = std::int64_t { NextPowerOfTwo(block) } * (type == FRAME_HALF_OVERLAP ? 1 : 2);
+    return frame + 2 <= std::numeric_limits<int>::max();
 }
 
 // The Hanning window of HalfOverlap frames, without gain correction.
@@ -106,11 +118,13 @@ public:
         }
         if (!GetInput(2)->GetIntParam(m_block, 512) || m_block < 16)
             return Fail(L"second input is not a number, or it is under age", 118);
-        m_block = NextPowerOfTwo(m_block);
         if (!GetInput(3)->GetKeywordParam(m_type, kFrameTypes, FRAME_NO_OVERLAP))
             return Fail(L"bad third input", 122);
         if (!GetInput(4)->GetKeywordParam(m_format, kFormats, FORMAT_COMPLEX))
             return Fail(L"bad fourth input", 124);
+        if (!FrameFits(m_type, m_block))
+            return Fail(L"failed to create frame buffer (short on storage?)", 131);
+        m_block = NextPowerOfTwo(m_block);
         m_frame = FrameLength(m_type, m_block);
         if (m_type == FRAME_HALF_OVERLAP) {
             m_saved.assign(m_block / 2, 0.0);
@@ -223,11 +237,13 @@ public:
         int block = 0;
         if (!GetInput(2)->GetIntParam(block, 512) || block < 16)
             return Fail(L"input L is not a number, or it is under age", 215);
-        m_block = NextPowerOfTwo(block);
         if (!GetInput(3)->GetKeywordParam(m_type, kFrameTypes, FRAME_NO_OVERLAP))
             return Fail(L"bad value for input TYP", 219);
         if (!GetInput(4)->GetKeywordParam(m_format, kFormats, FORMAT_COMPLEX))
             return Fail(L"bad value for input FMT", 221);
+        if (!FrameFits(m_type, block))
+            return Fail(L"failed to create buffers (short on storage?)", 226);
+        m_block = NextPowerOfTwo(block);
         m_frame = FrameLength(m_type, m_block);
         m_buffer.assign(m_frame + 2, 0.0);
         m_overlap.assign(m_frame / 2, 0.0);

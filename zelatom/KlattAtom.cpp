@@ -7,6 +7,7 @@
 //             "NumVal", "StrVal" holding the configuration and fixed parameters; TFRAME a table
 //             with a field per parameter. Y the N samples, I the frame counter, T its time (s).
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,9 @@ public:
     {
         m_synth = std::make_unique<SKlattSynth>();
         SKlattConfig config;
-        if (!Input(L"SR")->GetInt(config.rate) || config.rate < 1)
+        // The glottal low-pass takes SR·950/10000 in int arithmetic: SR·950 must be an int.
+        if (!Input(L"SR")->GetInt(config.rate) || config.rate < 1
+            || config.rate > std::numeric_limits<int>::max() / 950)
             return Fail(L"Argument SR must be a number");
         if (!Input(L"N")->GetInt(config.samples) || config.samples < 1)
             return Fail(L"Argument N must be a number");

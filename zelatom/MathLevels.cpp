@@ -9,6 +9,7 @@
 // of blocks is processed as one signal.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -100,9 +101,16 @@ public:
             return Refuse(L"bad input(s) %s, %s, and/or %s", { 5, 6, 7 }, true, __LINE__);
         if (m_gint <= 1 || m_gmax <= 1 || m_gref <= 1)
             return Refuse(L"bad value(s) for input(s) %s, %s, and/or %s", { 5, 6, 7 }, true, __LINE__);
-        if (!GetInput(8)->GetIntParam(m_delay, 64) || !GetInput(9)->GetIntParam(m_pauseLimit, 16 * m_delay))
+        // The default pause limit, 16 delays, is an int too: a delay beyond a 16th of the int
+        // range is refused with the other bad delays.
+        const bool delayRead = GetInput(8)->GetIntParam(m_delay, 64);
+        const std::int64_t defaultPause = std::int64_t { 16 } * m_delay;
+        const bool pauseFits = defaultPause >= std::numeric_limits<int>::min()
+            && defaultPause <= std::numeric_limits<int>::max();
+        if (!delayRead
+            || !GetInput(9)->GetIntParam(m_pauseLimit, pauseFits ? static_cast<int>(defaultPause) : 0))
             return Refuse(L"bad input(s) %s and/or %s", { 8, 9 }, false, 0);
-        if (m_delay < 3 || m_pauseLimit < m_delay)
+        if (m_delay < 3 || !pauseFits || m_pauseLimit < m_delay)
             return Refuse(L"bad values for input(s) %s and/or %s", { 8, 9 }, false, 0);
         m_line.assign(static_cast<std::size_t>(m_delay), 0.0);
         m_magnitudes.assign(static_cast<std::size_t>(m_delay), 0.0);

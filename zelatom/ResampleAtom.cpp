@@ -8,6 +8,8 @@
 // made per step; the run ends once the input is used up.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -54,8 +56,14 @@ public:
         m_bWindow = window == 1;
         if (m_nHalf < 0)
             m_nHalf = std::max(16, static_cast<int>((m_bWindow ? 20 : 100) * m_ratio / kPi + 1));
-        if (!GetInput(IN_NIO)->GetIntParam(m_nIO, 4096) || m_nIO < 4 * m_nHalf + 1024)
-            m_nIO = 4 * m_nHalf + 1024;
+        // The buffers hold at least 4M + 1024 samples; a count beyond the int range cannot be had.
+        const std::int64_t leastIO = std::int64_t { 4 } * m_nHalf + 1024;
+        if (leastIO > std::numeric_limits<int>::max())
+            return Fail(
+                FormatW(L"failed to allocate float buffer of %lld entries for input %s - short on storage",
+                    static_cast<long long>(leastIO), GetInputName(IN_WO)));
+        if (!GetInput(IN_NIO)->GetIntParam(m_nIO, 4096) || m_nIO < leastIO)
+            m_nIO = static_cast<int>(leastIO);
         if (!GetInput(IN_NBL)->GetIntParam(m_nBlock, 4096) || m_nBlock < 100)
             m_nBlock = m_nIO;
         if (!DesignFilter(in->GetSampleRate()))

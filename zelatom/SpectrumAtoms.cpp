@@ -239,11 +239,11 @@ public:
             if (i && !i->IsEmpty() && i->GetType() != SPDATA_NUMBER)
                 return FailAt(L"third input must be a number", kDspSource, 1414);
             if (!i || i->IsEmpty())
-                GetInput(3)->SetNumber(0);
+                GetInput(3)->StoreNumber(0);
         }
         const CSPData* c = InputData(4);
         if (!c || c->IsEmpty())
-            GetInput(4)->SetNumber(m_lifter ? 0 : 1);
+            GetInput(4)->StoreNumber(m_lifter ? 0 : 1);
         else if (c->GetType() != SPDATA_NUMBER)
             return FailAt(L"fourth input must be a number", kDspSource, 1422);
         const int outputs = m_lifter ? m_length / 2 + 1 : m_length / 2;

@@ -11,8 +11,11 @@ namespace qor {
 
 namespace {
 
-// One constant both ways, so that the map and its inverse agree.
-constexpr double kGreenwoodSlope = 1 / 0.06;
+// The Greenwood map's two directions: 16.7 one way and 0.06 the other, the published pair
+// that scripts' band edges are computed with. They are not exact inverses, so the edges come
+// out a little wide (300 to 8000 Hz gives 301 to 8064 Hz).
+constexpr double kGreenwoodWarp = 16.7;
+constexpr double kGreenwoodUnwarp = 0.06;
 constexpr unsigned kNoiseSeed = 20250;
 
 } // namespace
@@ -27,7 +30,7 @@ double WarpFrequency(int scale, double f)
     case 2:
         return HzToBark(f);
     case 3:
-        return f > 0 ? kGreenwoodSlope * std::log10(1 + f / 165.4) : 0;
+        return f > 0 ? kGreenwoodWarp * std::log10(1 + f / 165.4) : 0;
     default:
         return f > 0 ? 2595 * std::log10(1 + f / 700) : 0;
     }
@@ -43,7 +46,7 @@ double UnwarpFrequency(int scale, double w)
     case 2:
         return BarkToHz(w);
     case 3:
-        return w > 0 ? 165.4 * (std::pow(10, w / kGreenwoodSlope) - 1) : 0;
+        return w > 0 ? 165.4 * (std::pow(10, kGreenwoodUnwarp * w) - 1) : 0;
     default:
         return w > 0 ? 700 * (std::pow(10, w / 2595) - 1) : 0;
     }

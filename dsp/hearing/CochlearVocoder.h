@@ -22,7 +22,8 @@ inline constexpr int CISIM_SCALES = 5;
 double WarpFrequency(int scale, double f);
 double UnwarpFrequency(int scale, double w);
 
-// n + 1 edges from lo to hi spaced equally on the scale.
+// n + 1 edges spaced equally on the scale from lo to hi; on the Greenwood scale, whose inverse
+// is not exact, a little wider.
 std::vector<double> VocoderBandEdges(int scale, double lo, double hi, int n);
 
 // The settings of the vocoder (frequencies in Hz, orders of Butterworth filters).

@@ -25,7 +25,7 @@ constexpr std::array<SWordHelp, 3> kCommands = { {
       { L"s RUN [steps]",
         L"steps=0: the steps of the run; 0 or less: until the unit stops or fails",
         SPU_CONTROL_ERRORS L"\n"
-        L"408: a unit without thread failed in its run or feeds another unit" } },
+        L"408: a unit without thread failed in this run or an earlier one, or feeds another unit" } },
 } };
 
 // In the order of the SPU attribute keywords.

@@ -66,6 +66,11 @@ int CSPIn::SetString(const wchar_t* text)
     return Disconnect() ? m_data.SetString(text) : SPDATA_EMPTY;
 }
 
+bool CSPIn::StoreNumber(double value)
+{
+    return ChangeDeliveredValue([value](CSPData& data) { return data.SetNumber(value) == SPDATA_NUMBER; });
+}
+
 bool CSPIn::Disconnect()
 {
     CSPOut* source = m_pSource.load();

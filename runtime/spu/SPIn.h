@@ -56,6 +56,14 @@ public:
     // Disconnect, then the constant; the type code, or 0 when disconnecting was refused.
     int SetNumber(double value);
     int SetString(const wchar_t* text);
+    // Where an atom fills in or corrects a setting in its preparation (the owner's thread), it
+    // changes the value the input delivers: its own constant, or its source's value under the
+    // source's section. The input stays connected, so that later writes into the source are
+    // read as before. False, with the source left alone, while the source is synchronised:
+    // its producer writes it every step. change (CSPData&) -> bool gives the result otherwise.
+    template <class Change> bool ChangeDeliveredValue(Change&& change);
+    // ChangeDeliveredValue with a number.
+    bool StoreNumber(double value);
     // Leaves the source's chain, or clears the constant when unconnected. True when the
     // input is unconnected afterwards; false while the source is synchronised.
     bool Disconnect();
@@ -209,5 +217,19 @@ private:
     // The producer's event for this input, set when the input has released its value.
     std::shared_ptr<Event> m_pProducerEvent;
 };
+
+template <class Change> bool CSPIn::ChangeDeliveredValue(Change&& change)
+{
+    CSPOut* source = m_pSource.load();
+    if (!source)
+        return change(m_data);
+    CSPData* value = source->Lock();
+    if (!value)
+        return false;
+    const bool changed = change(*value);
+    // The source's other readers (a window, a shell) hear of the change as of any write.
+    source->Unlock(true);
+    return changed;
+}
 
 } // namespace qor

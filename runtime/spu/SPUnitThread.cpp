@@ -575,6 +575,10 @@ bool CSPUnit::ThreadStep()
 
 bool CSPUnit::RunInline(int steps)
 {
+    // The stop flag of an instance without thread is never cleared: after an error report
+    // (or an atom's stop request) every later run fails at once.
+    if (m_bStopRequested.load())
+        return false;
     if (m_pRoot) {
         bool feedsUnit = false;
         ForEachOutput(m_pRoot->m_outputs, [&feedsUnit](CSPOut& output) {
@@ -586,8 +590,6 @@ bool CSPUnit::RunInline(int steps)
         if (feedsUnit)
             return false;
     }
-    // Each run starts afresh: an error of an earlier run does not fail this one.
-    m_bStopRequested.store(false);
     SyncOutputs(true);
     WalkAtoms(AtomOp::Start);
     SetState(SPU_STATE_RUN);

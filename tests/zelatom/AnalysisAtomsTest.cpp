@@ -574,10 +574,11 @@ TEST(AnalysisAtoms, BandsAndWignerSizes)
     ASSERT_TRUE(mean.Step());
     for (double v : mean.Values(1))
         EXPECT_NEAR(v, 1, 1e-12);
-    // The edges clamp privately: the F1 value the harness delivers is unchanged.
+    // The clamped edges are written back into the values F1 and F2 deliver.
     CAtomHarness edges(L"SPBCOEFS", { x, f, Vector { -50, 1000 }, Vector { 1000, 9000 } });
     ASSERT_TRUE(edges.Prepare()) << Narrow(edges.Error());
-    EXPECT_EQ(edges.atom->GetInput(3)->GetData()->GetVector(0)[0], -50);
+    EXPECT_EQ(edges.atom->GetInput(3)->GetData()->GetVector(0)[0], 0);
+    EXPECT_EQ(edges.atom->GetInput(4)->GetData()->GetVector(0)[1], 8000);
     const struct {
         std::vector<Value> inputs;
         const wchar_t* text;

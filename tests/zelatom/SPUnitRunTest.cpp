@@ -180,18 +180,16 @@ TEST_F(SPUnitRunTest, ADrivenUnitWithAnErrorReportsEveryStepAndGoesOn)
     EXPECT_EQ(Attribute(L"u", L"!FAILED"), L"0");
 }
 
-TEST_F(SPUnitRunTest, AnErrorStopsOneInlineRunOnly)
+TEST_F(SPUnitRunTest, AnErrorFailsEveryLaterInlineRun)
 {
     // The check atom reads 3 in every step while it counts 1, 2, 3, 4: all but step 3 report.
     ASSERT_EQ(world.Run(L"NEW SPU i Check 3 /N"), L"0");
     EXPECT_EQ(world.Run(L"i RUN 10"), L"0");
     EXPECT_EQ(Attribute(L"i", L"!NRUN"), L"1") << "the error stops the run after its step";
     EXPECT_EQ(Attribute(L"i", L"!LASTERROR"), L"step 1 read 3");
-    EXPECT_EQ(world.Run(L"i RUN 10"), L"0") << "the next run starts afresh";
-    EXPECT_EQ(Attribute(L"i", L"!NRUN"), L"1");
-    EXPECT_EQ(world.Run(L"i RUN 5"), L"0");
-    // Step 3 reads what it counts; step 4 reports again and ends the run.
-    EXPECT_EQ(Attribute(L"i", L"!NRUN"), L"2");
+    EXPECT_EQ(world.Run(L"i RUN 10"), L"408") << "no run after an error report";
+    EXPECT_EQ(Attribute(L"i", L"!NRUN"), L"1") << "and no step";
+    EXPECT_EQ(world.Run(L"i RUN 5"), L"408");
     EXPECT_EQ(Attribute(L"i", L"!LASTERROR"), L"step 1 read 3") << "the first text stays";
 }
 
