@@ -167,7 +167,7 @@ TEST(CmdReadTabTest, BadIndexesFieldsAndCounts)
         { L"P 3 x", 65 }, // one above the entry count
         { L"P -1 x", 65 },
         { L"P abc x", 65 },
-        { L"P 2 x /S", 0x8000 + 65 },
+        { L"P 3 x /S", 0x8000 + 65 },
         { L"E 0 Nope x /F", 57 },
         { L"E 3 S x /F", 57 }, // the entry count: no entry, so no cell
         { L"E 4 S x /F", 65 },
