@@ -172,21 +172,23 @@ int ReadTableText(CShell& shell, const SCommandCall& call, std::wstring& text, s
         return 0;
     }
 
-    // An index equal to the entry count is past the last entry and is refused like any other.
+    // An index equal to the entry count passes: there is no entry, so its text is empty and
+    // it has no cell.
     int index = 0;
-    int entry = 0;
-    if (!EvaluateInteger(call.argv[1].text, index) || index < 0 || index >= table.GetNumEntries()
-        || !table.MapIndex(entry, index))
+    if (!EvaluateInteger(call.argv[1].text, index) || index < 0 || index > table.GetNumEntries())
         return kBadArgument2;
+    int entry = 0;
+    const bool exists = table.MapIndex(entry, index);
     if (!HasOption(call.optv, L"fF")) {
-        table.GetEntryText(entry, text);
+        if (exists)
+            table.GetEntryText(entry, text);
         targets = 2;
         return 0;
     }
     if (call.argc() < 4)
         return kTooFewArguments;
     const int field = table.FindFieldText(call.argv[2].text);
-    if (field < 0 || !table.GetText(entry, field, text))
+    if (field < 0 || !exists || !table.GetText(entry, field, text))
         return kNoSuchField;
     targets = 3;
     return 0;

@@ -45,7 +45,8 @@ int FieldRange(const SXmlCall& c, const CShellTable& table, std::vector<int>& fi
         return kBadArgument4;
     if (!EvaluateInteger(c.Operand(3), count) || count < 1)
         return kBadArgument5;
-    if (first + count > table.GetNumFields(false))
+    // Compared without adding, which could wrap for a first field near the int range.
+    if (count > table.GetNumFields(false) - first)
         return kFieldBeyondWidth;
     for (int k = 0; k < count; ++k)
         fields.push_back(first + k);

@@ -1,5 +1,6 @@
 // The TABLE command's verbs on definitions and settings of extended tables: DEFINE, CONFIG,
 // MODE and FORMAT.
+#include <climits>
 #include <initializer_list>
 
 #include "base/number/SimpleEval.h"
@@ -100,6 +101,9 @@ int DefineNewFields(STableCall& call)
     int start = 0;
     if (call.HasWord(7) && !ReadCount(call, 7, 0, kBadArgument7, start, code))
         return code;
+    // The numbers of the names, s to s + c - 1, are ints like the start number itself.
+    if (static_cast<long long>(start) + count - 1 > INT_MAX)
+        return call.Soft(kBadArgument7);
     for (int k = 0; k < count; ++k) {
         if (!table.DefineField(call.soft, &code, field + k, type, name, 2, start + k))
             return code ? code : call.Soft(kBadFieldType);

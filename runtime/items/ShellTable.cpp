@@ -24,18 +24,31 @@ CShellTable::CShellTable(CItemOwner* shell)
 CShellTable::CShellTable(CItemOwner* shell, int fieldCount, std::uint32_t kind, int startSize, int chunkSize)
     : CShellItem(shell)
 {
-    if (fieldCount < 1)
-        fieldCount = 1;
+    InitKind(fieldCount, kind, startSize, chunkSize);
+}
+
+CShellTablePtr CShellTable::CShellTableNew(
+    CItemOwner* shell, int fieldCount, std::uint32_t kind, int startSize, int chunkSize)
+{
+    try {
+        CShellTablePtr table(new CShellTable(shell));
+        table->InitKind(fieldCount, kind, startSize, chunkSize);
+        return table;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void CShellTable::InitKind(int fieldCount, std::uint32_t kind, int startSize, int chunkSize)
+{
     if (fieldCount >= 2)
         kind |= KIND_EXTENDED;
     // Every field of a parameter table is numeric, so it cannot carry the directory's Name.
     if (kind & KIND_PARAMETER)
         kind = (kind | KIND_EXTENDED) & ~KIND_DIRECTORY;
-    if (kind & KIND_DIRECTORY) {
+    if (kind & KIND_DIRECTORY)
         kind |= KIND_EXTENDED;
-        fieldCount += 3;
-    }
-    InitFields(kind, fieldCount, startSize, chunkSize);
+    InitFields(kind, static_cast<int>(FieldSlots(fieldCount, kind)), startSize, chunkSize);
     if (IsDirectory()) {
         m_fields[0].Define(TFIELD_NAME, L"Name");
         m_fields[1].Define(TFIELD_INTEGER, L"Begin");
@@ -48,6 +61,13 @@ CShellTable::CShellTable(CItemOwner* shell, int fieldCount, std::uint32_t kind, 
         m_valueSeparator = L"$$";
         m_integerFormat = L"%i";
     }
+}
+
+long long CShellTable::FieldSlots(int fieldCount, std::uint32_t kind)
+{
+    const long long fields = std::max(fieldCount, 1);
+    const bool directory = (kind & KIND_DIRECTORY) && !(kind & KIND_PARAMETER);
+    return directory ? fields + 3 : fields;
 }
 
 CShellTable::~CShellTable()

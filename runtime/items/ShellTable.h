@@ -70,8 +70,16 @@ public:
     // gets 3 more fields "Name" NAME, "Begin" INTEGER, "Length" INTEGER. A plain table has the
     // one STRING field "A" and the separators "$$". Other extended tables start with every
     // field undefined. The share count starts at 1.
+    // The field slots must fit in an int (see FieldSlots).
     CShellTable(CItemOwner* shell, int fieldCount, std::uint32_t kind, int startSize, int chunkSize);
     ~CShellTable() override;
+    // The same table, or null when storage runs out (nothing is left of it then).
+    static CShellTablePtr CShellTableNew(
+        CItemOwner* shell, int fieldCount, std::uint32_t kind, int startSize, int chunkSize);
+    // The number of field slots the constructor gives a table of fieldCount fields and kind,
+    // counted in 64 bits: a caller refuses what is past the int range or cannot be held
+    // before it constructs.
+    static long long FieldSlots(int fieldCount, std::uint32_t kind);
 
     // A copy of source's definitions (selection 0), tagged entries (1) or all entries (2); with
     // transpose and a parameter source, the selected entries become the fields of a parameter
@@ -401,6 +409,8 @@ protected:
 
     // The common initialisation: default settings, no entries, fieldCount undefined fields.
     void InitFields(std::uint32_t kind, int fieldCount, int startSize, int chunkSize);
+    // The body of the constructor of a table of fieldCount fields and kind.
+    void InitKind(int fieldCount, std::uint32_t kind, int startSize, int chunkSize);
     // A parameter table of the number; failed is set when growth failed.
     void InitFromData(const qorNumber& number, bool transpose, std::wstring_view prefix, int startSize,
         int chunkSize, bool& failed);

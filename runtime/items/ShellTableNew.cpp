@@ -1,6 +1,7 @@
 // NEW TABLE: an empty table of the requested kind and fields, or (option C) a copy of another
 // table or of the current data of an output port.
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "base/codes/ErrorCodes.h"
 #include "base/number/SimpleEval.h"
 #include "base/text/TextUtils.h"
+#include "platform/Memory.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ItemKind.h"
@@ -130,9 +132,12 @@ SItemMade NewTableItem(const SItemNewCall& c)
     int count = 1;
     if (c.argc() >= 3) {
         if (c.Arg(3) == L"*") {
-            count = 0;
+            long long sum = 0;
             for (const SFieldDefinition& def : defs)
-                count += def.repeat > 1 ? def.repeat : 1;
+                sum += def.repeat > 1 ? def.repeat : 1;
+            if (sum > INT_MAX)
+                return { nullptr, c.Soft(kBadArgument3) };
+            count = static_cast<int>(sum);
         } else if (!ReadInteger(c.Arg(3), count)) {
             return { nullptr, c.Soft(kBadArgument3) };
         }
@@ -142,7 +147,17 @@ SItemMade NewTableItem(const SItemNewCall& c)
             kind = CShellTable::KIND_EXTENDED;
     }
 
-    CShellTablePtr table(new CShellTable(&c.host, count, kind, startSize, chunkSize));
+    // A field count is an int, so one that the directory's own fields push past that range is
+    // refused like any other bad count; one that the machine cannot hold is an allocation
+    // failure, answered before anything is allocated.
+    const long long slots = CShellTable::FieldSlots(count, kind);
+    if (slots > INT_MAX)
+        return { nullptr, c.Soft(kBadArgument3) };
+    if (!FitsInMemory(static_cast<std::uint64_t>(slots) * sizeof(CTField)))
+        return { nullptr, 0 };
+    CShellTablePtr table = CShellTable::CShellTableNew(&c.host, count, kind, startSize, chunkSize);
+    if (!table)
+        return { nullptr, 0 };
     if ((kind != 0 || count >= 2) && c.argc() >= 4) {
         const int defaultType = (kind & CShellTable::KIND_PARAMETER) ? TFIELD_NUMBER : TFIELD_STRING;
         int field = 0;

@@ -37,7 +37,8 @@ bool CShellTable::MapIndex(int& entry, int index) const
 bool CShellTable::NextEntry(int& entry) const
 {
     const int count = static_cast<int>(m_entries.size());
-    entry = entry < 0 ? 0 : entry + 1;
+    // A start at or past the end leaves nothing to visit; it is not stepped, so it cannot wrap.
+    entry = entry < 0 ? 0 : entry >= count ? count : entry + 1;
     while (entry < count && m_ranged && !m_entries[static_cast<std::size_t>(entry)]->IsTagged())
         ++entry;
     if (entry >= count) {

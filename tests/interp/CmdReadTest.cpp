@@ -164,13 +164,13 @@ TEST(CmdReadTabTest, BadIndexesFieldsAndCounts)
         int code;
     };
     const Case cases[] = {
-        { L"P 2 x", 65 }, // the entry count itself is past the last entry
-        { L"P 3 x", 65 },
+        { L"P 3 x", 65 }, // one above the entry count
         { L"P -1 x", 65 },
         { L"P abc x", 65 },
-        { L"P 2 x /S", 0x8000 + 65 },
+        { L"P 3 x /S", 0x8000 + 65 },
         { L"E 0 Nope x /F", 57 },
-        { L"E 3 S x /F", 65 },
+        { L"E 3 S x /F", 57 }, // the entry count: no entry, so no cell
+        { L"E 4 S x /F", 65 },
         { L"E 0 S /F", 2 },
         { L"E Nope x /C", 57 },
         { L"E 7 x /C", 57 },
@@ -180,6 +180,17 @@ TEST(CmdReadTabTest, BadIndexesFieldsAndCounts)
         EXPECT_EQ(out.code, c.code) << c.words;
         EXPECT_EQ(out.result, L"") << c.words;
     }
+}
+
+TEST(CmdReadTabTest, TheEntryCountReadsAnEmptyText)
+{
+    SReadTabShell f;
+    f.s.SetVariable(L"x", L"kept");
+    const SCommandOutcome out = f.Call(CmdRead, kReadTabVariant, L"P 2 x");
+    EXPECT_EQ(out.code, 0);
+    EXPECT_EQ(out.result, L"0");
+    EXPECT_EQ(f.s.GetVariable(L"#READ"), L"0");
+    EXPECT_EQ(f.s.GetVariable(L"x"), L"kept");
 }
 
 TEST(CmdReadTabTest, ARangedTableAddressesItsTaggedEntries)
@@ -193,7 +204,10 @@ TEST(CmdReadTabTest, ARangedTableAddressesItsTaggedEntries)
     SCommandOutcome out = f.Call(CmdRead, kReadTabVariant, L"E 0 S x /F");
     EXPECT_EQ(out.code, 0);
     EXPECT_EQ(f.s.GetVariable(L"x"), L"gamma");
+    // The addressable count is the tagged count: 1 has no cell, 2 is above the count.
     out = f.Call(CmdRead, kReadTabVariant, L"E 1 S x /F");
+    EXPECT_EQ(out.code, 57);
+    out = f.Call(CmdRead, kReadTabVariant, L"E 2 S x /F");
     EXPECT_EQ(out.code, 65);
 }
 
