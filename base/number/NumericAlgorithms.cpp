@@ -86,10 +86,17 @@ double BesselI0(double x)
 
 double InterpolateSorted(const double* values, int n, double f)
 {
+    // A fraction outside 0 .. 1 is read as the nearer end, and NaN as no value: no position
+    // may index outside the n values.
+    if (n < 1 || std::isnan(f))
+        return std::numeric_limits<double>::quiet_NaN();
     const double position = (n - 1) * f;
     const double i = std::floor(position);
-    if (i >= n - 1)
+    // NaN here is 0 times an infinite fraction, over a single value.
+    if (!(i < n - 1))
         return values[n - 1];
+    if (i < 0)
+        return values[0];
     const auto k = static_cast<std::size_t>(i);
     return values[k] + (position - i) * (values[k + 1] - values[k]);
 }

@@ -32,8 +32,9 @@ private:
 // I0(x) by its power series; +inf once a term stops being finite (|x| above about 700).
 double BesselI0(double x);
 
-// The value at fraction f (0 <= f) of n sorted values: position (n - 1) f between its two
-// neighbours, the last value from position n - 1 on.
+// The value at fraction f of n sorted values: position (n - 1) f between its two neighbours,
+// the first value below position 0, the last value from position n - 1 on; NaN for a NaN
+// fraction or no values.
 double InterpolateSorted(const double* values, int n, double f);
 
 // Sorts n doubles in place; NaNs go last (ascending) or first (descending).

@@ -154,6 +154,13 @@ bool IsBand(int type)
     return type == IIR_BANDPASS || type == IIR_BANDSTOP;
 }
 
+// Band designs hold 4n roots of at most 48. Checked before the prototype's roots are made,
+// which nothing between can fail, so that no order allocates what it cannot use.
+bool BandOrderTooHigh(int type, int n)
+{
+    return IsBand(type) && n > (kIirMaxRoots - 2) / 4;
+}
+
 } // namespace
 
 int DesignIirFilter(int iirClass, int type, int n, double ripple, double stop, double rate, double edge1,
@@ -198,7 +205,7 @@ int DesignIirFilter(int iirClass, int type, int n, double ripple, double stop, d
     double wc = c, cbp = 0;
 
     std::vector<Complex> poles, zeros; // s-plane entries, one per conjugate pair
-    const int np = (n + 1) / 2;
+    const int np = n / 2 + n % 2; // (n + 1) / 2 for every order
     if (iirClass == IIR_ELLIPTIC) {
         double f3 = stop;
         if (stop <= 0) {
@@ -240,8 +247,11 @@ int DesignIirFilter(int iirClass, int type, int n, double ripple, double stop, d
         const double q = std::exp(-kPi * n * Kpk / Kk);
         const double k1 = ModulusFromNome(q), m1 = k1 * k1;
         const double u = EllipticF(std::atan(1 / eps), 1 - m1) * Kk / (n * EllipticK(m1));
-        if (2 * n + 2 > kIirMaxRoots)
+        // 2n + 2 roots must fit (written so that no order overflows).
+        if (n > kIirMaxRoots / 2 - 1)
             return IIR_ORDER_TOO_HIGH;
+        if (BandOrderTooHigh(type, n))
+            return IIR_BAND_ORDER_TOO_HIGH;
 
         const SJacobi j1 = JacobiElliptic(u, 1 - m);
         for (int i = 0; i < n / 2; ++i) {
@@ -265,8 +275,10 @@ int DesignIirFilter(int iirClass, int type, int n, double ripple, double stop, d
         }
     } else {
         // Butterworth and Chebyshev: the z-plane holds 2N roots.
-        if (!IsBand(type) && 2 * n > kIirMaxRoots)
+        if (!IsBand(type) && n > kIirMaxRoots / 2)
             return IIR_ORDER_TOO_HIGH;
+        if (BandOrderTooHigh(type, n))
+            return IIR_BAND_ORDER_TOO_HIGH;
         cbp = (cgam - std::cos(2 * kPi * f2 / fs)) / std::sin(2 * kPi * f2 / fs);
         const double m0 = n % 2 ? 0 : kPi / (2 * n);
         double aa = 1, bb = 1;
@@ -285,9 +297,6 @@ int DesignIirFilter(int iirClass, int type, int n, double ripple, double stop, d
             zeros.assign(np + (type == IIR_BANDSTOP ? n / 2 : 0), Complex(0, 0));
         }
     }
-    if (IsBand(type) && 4 * n > kIirMaxRoots - 2)
-        return IIR_BAND_ORDER_TOO_HIGH;
-
     // The bilinear transform, poles first, then zeros.
     const double C = iirClass == IIR_ELLIPTIC ? c : wc;
     const double W = iirClass == IIR_CHEBYSHEV ? cbp : c;

@@ -4,6 +4,7 @@
 #include "interp/commands/CmdArg.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "base/codes/ErrorCodes.h"
@@ -27,6 +28,13 @@ bool ArgumentIndex(std::span<const tARGV_EX> options, int& index)
     return !option->text.empty() && EvaluateInteger(option->text, index) && index >= 0;
 }
 
+// Whether an argument array of size entries can be counted: the frame's argument count is
+// an int, so an index whose words would reach past it is a bad index, not a size to try.
+bool FitsArgumentCount(std::size_t size)
+{
+    return size <= static_cast<std::size_t>(std::numeric_limits<int>::max());
+}
+
 // The text a word stands for: the word itself, or with /V the variable it names.
 std::wstring WordValue(const CShell& shell, const tARGV_EX& word, bool fromVariable)
 {
@@ -43,6 +51,10 @@ int ReplaceArguments(CShell& shell, SCommandCall& call, CMacroFrame& frame, bool
         return kBadArgumentIndex;
     std::vector<tARGV_EX>& arguments = frame.GetArgumentArray();
     const std::size_t end = static_cast<std::size_t>(index) + call.argv.size();
+    if (!FitsArgumentCount(end))
+        return kBadArgumentIndex;
+    // Storage that cannot be had fails here, before any argument changed.
+    arguments.reserve(end);
     if (arguments.size() < end)
         arguments.resize(end);
     for (std::size_t k = 0; k < call.argv.size(); ++k)
@@ -59,6 +71,11 @@ int InsertArguments(CShell& shell, SCommandCall& call, CMacroFrame& frame, bool 
     if (!ArgumentIndex(call.optv, index))
         return kBadArgumentIndex;
     std::vector<tARGV_EX>& arguments = frame.GetArgumentArray();
+    const std::size_t end = std::max(arguments.size(), static_cast<std::size_t>(index)) + call.argv.size();
+    if (!FitsArgumentCount(end))
+        return kBadArgumentIndex;
+    // Storage that cannot be had fails here, before any argument changed.
+    arguments.reserve(end);
     // An index past the end is reached through empty plain arguments.
     if (static_cast<std::size_t>(index) > arguments.size())
         arguments.resize(static_cast<std::size_t>(index));

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -546,8 +547,9 @@ private:
     // The program-check box of a failed statement; Retry enters debug mode, Abort turns the
     // box off for the program.
     void ShowProgramCheck(int code);
-    // The box of an exception caught while a statement ran.
-    void ShowStatementException(const char* what);
+    // The box of an exception caught while a statement ran (null: one that is no
+    // std::exception); storage that ran out is also the statement's code 1.
+    void ReportStatementException(const std::exception* exception);
     // The name under which a code section is registered ("" for none).
     std::wstring MacroNameOf(const CCodeItem* code);
     // Whole-item assignment to a TABLE item: the old table gives way to a new one.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 
@@ -644,10 +645,10 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
         if (run.end != StatementEnd::checks)
             return run.end == StatementEnd::returnTrue;
     } catch (const std::exception& e) {
-        ShowStatementException(e.what());
+        ReportStatementException(&e);
         return false;
     } catch (...) {
-        ShowStatementException(nullptr);
+        ReportStatementException(nullptr);
         return false;
     }
     // A statement that took effect without a code needs no checks.
@@ -713,8 +714,9 @@ void CShell::ShowProgramCheck(int code)
     }
 }
 
-void CShell::ShowStatementException(const char* what)
+void CShell::ReportStatementException(const std::exception* exception)
 {
+    const char* what = exception ? exception->what() : nullptr;
     CMacroFrame* frame = GetCurrentFrame();
     const int line = frame ? frame->GetCurrentLine() + 1 : 0;
     const std::wstring macro = frame ? MacroNameOf(frame->GetCode()) : std::wstring();
@@ -731,6 +733,9 @@ void CShell::ShowStatementException(const char* what)
             line, macro.c_str());
     }
     AskUser(text, L"QOr", PromptButtons::Ok, PromptIcon::Error);
+    // The statement did not happen for want of storage: RC says so, not the last code.
+    if (dynamic_cast<const std::bad_alloc*>(exception))
+        SetReturnCode(kOutOfMemory);
 }
 
 // ---------------------------------------------------------------------------------------

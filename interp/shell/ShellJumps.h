@@ -40,10 +40,10 @@ namespace qor {
             SetReturnCode(run.code);
         ReleaseStatementItems(true);
     } catch (const std::exception& e) {
-        ShowStatementException(e.what());
+        ReportStatementException(&e);
         return true;
     } catch (...) {
-        ShowStatementException(nullptr);
+        ReportStatementException(nullptr);
         return true;
     }
     if (!run.ok || run.code != 0)

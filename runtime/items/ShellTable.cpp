@@ -131,9 +131,7 @@ void CShellTable::InitFromData(const qorNumber& number, bool transpose, std::wst
         m_entries[0]->Row()[0] = number.GetValue(0, 0);
         return;
     }
-    const std::wstring base(prefix);
-    for (int f = 0; f < FieldCount(); ++f)
-        DefineField(false, nullptr, f, TFIELD_NUMBER, base + DecimalW(f));
+    DefineNumberedFields(prefix);
     int first = 0;
     if (!AppendEntries(&first, transpose ? cols : rows)) {
         failed = true;
@@ -185,9 +183,7 @@ CShellTablePtr CShellTable::CShellTableFromTable(CItemOwner* shell, CShellTable&
         int first = 0;
         if (transpose && source.IsParameter() && count > 0) {
             table->InitFields(KIND_EXTENDED | KIND_PARAMETER, count, startSize, chunkSize);
-            const std::wstring base(prefix);
-            for (int k = 0; k < count; ++k)
-                table->DefineField(false, nullptr, k, TFIELD_NUMBER, base + DecimalW(k));
+            table->DefineNumberedFields(prefix);
             if (!table->AppendEntries(&first, source.FieldCount()))
                 return nullptr;
             for (int j = 0; j < source.FieldCount(); ++j)

@@ -414,6 +414,10 @@ protected:
     // A parameter table of the number; failed is set when growth failed.
     void InitFromData(const qorNumber& number, bool transpose, std::wstring_view prefix, int startSize,
         int chunkSize, bool& failed);
+    // Defines every field of a table whose fields are all undefined as a number field named
+    // prefix followed by its index: names unique by construction, so none is compared with
+    // another (a matrix of many columns makes its table in time linear in its cells).
+    void DefineNumberedFields(std::wstring_view prefix);
 
 private:
     int FieldCount() const { return static_cast<int>(m_fields.size()); }

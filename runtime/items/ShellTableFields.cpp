@@ -137,6 +137,18 @@ bool CShellTable::DefineField(
     return true;
 }
 
+void CShellTable::DefineNumberedFields(std::wstring_view prefix)
+{
+    std::wstring name(prefix);
+    const std::size_t base = name.size();
+    for (int f = 0; f < FieldCount(); ++f) {
+        name.resize(base);
+        name += DecimalW(f);
+        m_fields[static_cast<std::size_t>(f)].Define(TFIELD_NUMBER, name);
+    }
+    MarkChanged(CHANGED_DEFINITIONS);
+}
+
 bool CShellTable::UndefineField(int index)
 {
     if (index < 0 || index >= FieldCount() || IsFixedDirectoryField(index))

@@ -187,6 +187,21 @@ TEST(NumericAlgorithms, BesselQuantilesSortingRegression)
     EXPECT_DOUBLE_EQ(InterpolateSorted(sorted, 4, 0), 1);
     EXPECT_DOUBLE_EQ(InterpolateSorted(sorted, 1, 0.7), 1);
 
+    // In range as numpy.quantile (linear) of [0.25, 1, 3, 4, 7.5, 9]; outside, the nearer end;
+    // NaN for a NaN fraction. A lone value is every quantile, at any fraction that is a number.
+    const double six[] = { 0.25, 1, 3, 4, 7.5, 9 };
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double fraction, expected;
+    } quantiles[] = { { 0, 0.25 }, { 0.1, 0.625 }, { 0.25, 1.5 }, { 0.5, 3.5 }, { 0.7, 5.75 },
+        { 0.99, 8.925 }, { 1, 9 }, { -5, 0.25 }, { -0.5, 0.25 }, { -1e-300, 0.25 }, { -1e308, 0.25 },
+        { -2147483649.0, 0.25 }, { -inf, 0.25 }, { 1.5, 9 }, { 1e308, 9 }, { 2147483648.0, 9 }, { inf, 9 } };
+    for (const auto& q : quantiles)
+        EXPECT_NEAR(InterpolateSorted(six, 6, q.fraction), q.expected, 1e-12) << q.fraction;
+    EXPECT_TRUE(std::isnan(InterpolateSorted(six, 6, std::numeric_limits<double>::quiet_NaN())));
+    for (double f : { -5.0, 1.5, inf, -inf })
+        EXPECT_EQ(InterpolateSorted(six, 1, f), 0.25) << f;
+
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> values = { 3, nan, -1, 2, nan, 0 };
     SortDoubles(false, values.data(), 6);

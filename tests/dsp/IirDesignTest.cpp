@@ -147,6 +147,41 @@ TEST(IirDesign, BadSpecificationsAndOrders)
     EXPECT_EQ(d.order, 24);
 }
 
+// Orders far past what the root store holds are refused with the order's code before any
+// root is made, up to the largest int: every class and type.
+TEST(IirDesign, RefusesEveryOrderPastTheStore)
+{
+    const struct {
+        int iirClass, type;
+        double stop, edge1, edge2;
+    } designs[] = {
+        { 1, 1, 0, 0.1, 0 },
+        { 1, 2, 0, 0.1, 0.2 },
+        { 1, 3, 0, 0.1, 0 },
+        { 1, 4, 0, 0.1, 0.2 },
+        { 2, 1, 0, 0.1, 0 },
+        { 2, 2, 0, 0.1, 0.2 },
+        { 2, 3, 0, 0.1, 0 },
+        { 2, 4, 0, 0.1, 0.2 },
+        { 3, 1, 0.2, 0.1, 0 },
+        { 3, 2, 0.05, 0.2, 0.1 },
+        { 3, 3, 0.05, 0.1, 0 },
+        { 3, 4, 0.15, 0.2, 0.1 },
+    };
+    for (const auto& s : designs) {
+        const bool band = s.type == 2 || s.type == 4;
+        // Elliptic designs check their 2n + 2 roots first; the others their 2n or 4n.
+        const int code = s.iirClass != 3 && band ? IIR_BAND_ORDER_TOO_HIGH : IIR_ORDER_TOO_HIGH;
+        for (int order : { 26, 1000, 1 << 30, 1000000000, 2147483646, 2147483647 }) {
+            SIirDesign d;
+            d.order = -7;
+            EXPECT_EQ(DesignIirFilter(s.iirClass, s.type, order, 1, s.stop, 1, s.edge1, s.edge2, d), code)
+                << s.iirClass << " " << s.type << " " << order;
+            EXPECT_EQ(d.order, -7);
+        }
+    }
+}
+
 // Even-order Chebyshev: the gain at 0 Hz is the bottom of the ripple.
 TEST(IirDesign, EvenChebyshevGainAtZero)
 {

@@ -156,6 +156,24 @@ TEST(CmdArgTest, ReplacedWordsPastTheCountAreKept)
     }
 }
 
+// An index whose words would carry the argument array past the int count is a bad index,
+// refused before the array grows; the arguments stay as they were.
+TEST(CmdArgTest, IndicesPastTheCountRangeAreBad)
+{
+    SCommandShell f;
+    f.SetArguments(L"a b");
+    for (const wchar_t* bad :
+        { L"hello /R /I=2147483647", L"hello /V /R /I=2147483647", L"x y /R /I=2147483646",
+            L"x /N /I=2147483647", L"x y /N /I=2147483646", L"x /V /N /I=2147483647" })
+        Expect(f, { bad, L"", 422 });
+    EXPECT_EQ(f.ArgumentTexts(), (Texts { L"a", L"b" }));
+    EXPECT_EQ(f.Frame().GetArgumentArray().size(), 2u);
+    // Past the int range the index itself is no integer.
+    Expect(f, { L"x /N /I=2147483648", L"", 422 });
+    Expect(f, { L"x /R /I=1e10", L"", 422 });
+    Expect(f, { L"", L"2", 0 });
+}
+
 TEST(CmdArgTest, InsertsPlainArguments)
 {
     SCommandShell f;

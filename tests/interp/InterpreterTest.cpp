@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "base/number/qorNumber.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/GraphWindow.h"
+#include "runtime/items/CommandHooks.h"
 #include "runtime/items/ShellTable.h"
 #include "tests/support/ShellFixture.h"
 
@@ -964,6 +966,54 @@ TEST(InterpreterTest, ProgramCheckBox)
     w.Run(L"T");
     EXPECT_EQ(guard.prompt.AskedCount(), 4);
     EXPECT_FALSE(w.env->GetProgramCheck());
+}
+
+// ---------------------------------------------------------------------------------------
+// Storage that runs out
+
+int RunsOutOfStorage(CItemHost&, SCommandCall&)
+{
+    throw std::bad_alloc();
+}
+
+// The process's REST hook throws for the guard's lifetime.
+class CStorageLessRest {
+public:
+    CStorageLessRest()
+        : m_saved(CommandHookRegistry())
+    {
+        CommandHookRegistry().Clear();
+        m_added = CommandHookRegistry().Add(CommandHook::Rest, &RunsOutOfStorage);
+    }
+    ~CStorageLessRest() { CommandHookRegistry() = m_saved; }
+    CStorageLessRest(const CStorageLessRest&) = delete;
+    CStorageLessRest& operator=(const CStorageLessRest&) = delete;
+    bool m_added = false;
+
+private:
+    CCommandHookRegistry m_saved;
+};
+
+// A statement whose command runs out of storage answers 1 after the exception's box, and its
+// target keeps what it held, at the top level, in a macro and with the plans off alike.
+TEST(InterpreterTest, AStatementOutOfStorageAnswersOne)
+{
+    SInterpreterWorld w(L"[MACRO M]\n#v := SET before\n#v := REST tag GET x\n@rc := SET $RC $#v");
+    CPromptGuard guard;
+    CStorageLessRest rest;
+    ASSERT_TRUE(rest.m_added);
+    EXPECT_EQ(w.Run(L"v := SET before"), L"0");
+    EXPECT_EQ(w.Run(L"v := REST tag GET x"), L"1");
+    EXPECT_EQ(w.Var(L"EMSG"), Text(1));
+    EXPECT_EQ(w.Var(L"v"), L"before");
+    EXPECT_EQ(guard.prompt.AskedCount(), 1);
+    EXPECT_NE(
+        guard.prompt.LastRequest().text.find(L"crippled by the following exception"), std::wstring::npos);
+    EXPECT_EQ(w.Run(L"REST tag GET x"), L"1");
+    EXPECT_EQ(w.Run(L"M"), L"0");
+    EXPECT_EQ(w.env->GetVariable(L"rc"), L"1 before");
+    EXPECT_EQ(w.Run(L"v := SET after"), L"0");
+    EXPECT_EQ(w.Var(L"v"), L"after");
 }
 
 // ---------------------------------------------------------------------------------------
