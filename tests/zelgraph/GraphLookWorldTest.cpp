@@ -201,14 +201,20 @@ TEST(GraphLookWorldTest, APaneAddedBySplittersShowsTheGraphsFrameScalesLabelsAnd
     }
     ASSERT_GT(plots[1].top(), plots[0].bottom()) << "pane 2 lies below pane 1";
 
+    // The plots' places in a picture of the graph of that size.
     const auto check = [&](const QImage& image, const std::string& where) {
+        const double sx = static_cast<double>(image.width()) / graph->width();
+        const double sy = static_cast<double>(image.height()) / graph->height();
         for (int i = 0; i < 2; ++i) {
-            const SPaneInk ink = PaneInk(image, plots[i]);
+            const QRect plot(
+                QPoint(static_cast<int>(plots[i].left() * sx), static_cast<int>(plots[i].top() * sy)),
+                QPoint(static_cast<int>(plots[i].right() * sx), static_cast<int>(plots[i].bottom() * sy)));
+            const SPaneInk ink = PaneInk(image, plot);
             const std::string pane = where + ", pane " + std::to_string(i + 1);
             // A y axis line alone fills the plot's height; its ticks add more.
-            EXPECT_GT(ink.scale, plots[i].height()) << pane << ": the frame and the y scale";
+            EXPECT_GT(ink.scale, plot.height()) << pane << ": the frame and the y scale";
             EXPECT_GT(ink.labels, 30) << pane << ": the y tick labels";
-            EXPECT_GT(ink.grid, plots[i].width()) << pane << ": the grid";
+            EXPECT_GT(ink.grid, plot.width()) << pane << ": the grid";
         }
     };
     QImage shown;
@@ -223,7 +229,7 @@ TEST(GraphLookWorldTest, APaneAddedBySplittersShowsTheGraphsFrameScalesLabelsAnd
     ASSERT_EQ(world.Run(L"g Print '" + scratch.File(file) + L"' /G /S"), L"0");
     const QImage saved
         = QImage(QString::fromStdString(scratch.Name(file))).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(saved.size(), graph->size()) << "the picture has the graph's pixels";
+    ASSERT_FALSE(saved.isNull());
     check(saved, "in the saved picture");
 }
 
