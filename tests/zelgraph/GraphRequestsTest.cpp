@@ -137,7 +137,7 @@ TEST_F(GraphRequestsTest, InputsAndOutputsByRequest)
     EXPECT_EQ(Send(SGraphFindInput { L"y4" }), 6);
     EXPECT_EQ(Send(SGraphFindInput { L"nothing" }), 0);
     EXPECT_EQ(Send(SGraphGetInput { 0 }), nullptr);
-    EXPECT_EQ(Send(SGraphGetInput { 5 }), nullptr);
+    EXPECT_EQ(Send(SGraphGetInput { 7 }), nullptr) << "past the last of the 6 inputs";
     EXPECT_EQ(Send(SGraphGetInput { 2 }), graph->GetInput(2));
     EXPECT_NE(Send(SGraphGetInput { 2 }), nullptr);
     EXPECT_EQ(Send(SGraphRemoveInput { L"Y2" }), 1);
