@@ -1,6 +1,7 @@
 #include "base/text/ToolBarTexts.h"
 
 #include <array>
+#include <climits>
 
 #include "base/number/SimpleEval.h"
 #include "base/text/TextUtils.h"
@@ -140,7 +141,8 @@ bool ToolbarButtonEntry::Load()
 
 bool GetToolbarButtonByIndex(int index, bool buttonSet, int& id, std::wstring& name, std::wstring& tip)
 {
-    if (index < 0)
+    // An index past the last id there can be names no button.
+    if (index < 0 || index > INT_MAX - FirstId(buttonSet))
         return false;
     ToolbarButtonEntry entry(FirstId(buttonSet) + index);
     if (!entry.Load())

@@ -1,5 +1,6 @@
 #include "runtime/display/ShellDisplay.h"
 
+#include <new>
 #include <vector>
 
 #include "base/number/SimpleEval.h"
@@ -56,9 +57,19 @@ CGraphWindow* CShellDisplay::CreateGraph(
     CGraphWindow* graph = Send(SDisplayCreateGraph { cell, place, creationFlags });
     if (!graph)
         return nullptr;
-    CShellGraph setup(graph);
-    setup.AddInputs(inputCount);
-    setup.SetCreateOption(createOption);
+    // A graph whose inputs could not be made (memory ran out for them) is taken away again,
+    // so that a refused creation leaves the display as it was.
+    bool inputsMade = false;
+    try {
+        inputsMade = CShellGraph(graph).AddInputs(inputCount) != 0;
+    } catch (const std::bad_alloc&) {
+        inputsMade = false;
+    }
+    if (!inputsMade) {
+        DeleteGraph(graph);
+        return nullptr;
+    }
+    CShellGraph(graph).SetCreateOption(createOption);
     return graph;
 }
 

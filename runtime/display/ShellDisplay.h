@@ -29,7 +29,8 @@ public:
     SDisplaySnapshot GetSnapshot() const;
 
     // Makes a graph in place (0 or 1) of cell, with the creation flags; gives it inputCount
-    // Y inputs and the create option. The new graph, or null.
+    // Y inputs and the create option. The new graph, or null (also when its inputs could not be
+    // made; the graph is then deleted again).
     CGraphWindow* CreateGraph(int inputCount, int createOption, int cell, int place, int creationFlags);
     void DeleteGraph(CGraphWindow* graph);
 

@@ -144,5 +144,94 @@ TEST(GraphLookWorldTest, GraphsOfALabelWidthGroupKeepTheirLabelsAndLineUp)
     }
 }
 
+// What a pane of a picture in screen colours (blue frame, black plot, white scales and labels,
+// yellow grid) shows: white ink in the scale column just left of its plot and in the labels
+// left of that, and yellow grid pixels inside the plot.
+struct SPaneInk {
+    int scale = 0, labels = 0, grid = 0;
+};
+
+bool IsWhite(QRgb p)
+{
+    return qRed(p) > 160 && qGreen(p) > 160 && qBlue(p) > 160;
+}
+
+bool IsYellow(QRgb p)
+{
+    return qRed(p) > 160 && qGreen(p) > 160 && qBlue(p) < 100;
+}
+
+SPaneInk PaneInk(const QImage& image, const QRect& plot)
+{
+    SPaneInk ink;
+    const auto count = [&](int left, int top, int right, int bottom, bool (*is)(QRgb)) {
+        int n = 0;
+        for (int y = std::max(0, top); y < std::min(image.height(), bottom); ++y)
+            for (int x = std::max(0, left); x < std::min(image.width(), right); ++x)
+                n += is(image.pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    const int left = plot.left(), top = plot.top(), right = plot.right() + 1, bottom = plot.bottom() + 1;
+    // The y scale is 7 pixels wide by default; its labels lie left of it.
+    ink.scale = count(left - 8, top, left + 1, bottom, IsWhite);
+    ink.labels = count(0, top, left - 8, bottom, IsWhite);
+    ink.grid = count(left + 2, top + 2, right - 2, bottom - 2, IsYellow);
+    return ink;
+}
+
+TEST(GraphLookWorldTest, APaneAddedBySplittersShowsTheGraphsFrameScalesLabelsAndGrid)
+{
+    CScratchFolder scratch("new-pane");
+    ASSERT_TRUE(scratch.IsValid());
+    CDisplayWorld world;
+    ASSERT_EQ(world.Run(L"NEW DISPLAY d Panes 1\nNEW GRAPH g 1 d 0\nd VISIBLE * 10 10 600 400"), L"0");
+    // The look is set while the graph has one pane; the second pane comes after.
+    ASSERT_EQ(world.Run(L"g BgColors 0:0:255 0:0:0 /A"), L"0");
+    ASSERT_EQ(world.Run(L"g Frame * * * Both yellow /A"), L"0");
+    ASSERT_EQ(world.Run(L"g Splitters 1 2 /A"), L"0");
+    auto* graph = world.Find<CSPGraph>(QStringLiteral("graph00"));
+    ASSERT_NE(graph, nullptr);
+    QRect plots[2];
+    for (int i = 0; i < 2; ++i) {
+        CGOCursorWnd* plot = graph->GetPlotArea(i);
+        ASSERT_NE(plot, nullptr) << "pane " << i + 1;
+        plots[i] = plot->geometry();
+        ASSERT_GT(plots[i].width(), 100) << "pane " << i + 1;
+        ASSERT_GT(plots[i].height(), 60) << "pane " << i + 1;
+    }
+    ASSERT_GT(plots[1].top(), plots[0].bottom()) << "pane 2 lies below pane 1";
+
+    // The plots' places in a picture of the graph of that size.
+    const auto check = [&](const QImage& image, const std::string& where) {
+        const double sx = static_cast<double>(image.width()) / graph->width();
+        const double sy = static_cast<double>(image.height()) / graph->height();
+        for (int i = 0; i < 2; ++i) {
+            const QRect plot(
+                QPoint(static_cast<int>(plots[i].left() * sx), static_cast<int>(plots[i].top() * sy)),
+                QPoint(static_cast<int>(plots[i].right() * sx), static_cast<int>(plots[i].bottom() * sy)));
+            const SPaneInk ink = PaneInk(image, plot);
+            const std::string pane = where + ", pane " + std::to_string(i + 1);
+            // A y axis line alone fills the plot's height; its ticks add more.
+            EXPECT_GT(ink.scale, plot.height()) << pane << ": the frame and the y scale";
+            EXPECT_GT(ink.labels, 30) << pane << ": the y tick labels";
+            EXPECT_GT(ink.grid, plot.width()) << pane << ": the grid";
+        }
+    };
+    QImage shown;
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([&] {
+        shown = CDisplayWorld::Shown(*graph);
+        return !shown.isNull() && PaneInk(shown, plots[0]).grid > 0;
+    }));
+    CDisplayWorld::Pump();
+    check(CDisplayWorld::Shown(*graph).convertToFormat(QImage::Format_RGB32), "on screen");
+
+    const std::string file = "panes.png";
+    ASSERT_EQ(world.Run(L"g Print '" + scratch.File(file) + L"' /G /S"), L"0");
+    const QImage saved
+        = QImage(QString::fromStdString(scratch.Name(file))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(saved.isNull());
+    check(saved, "in the saved picture");
+}
+
 } // namespace
 } // namespace qor::test

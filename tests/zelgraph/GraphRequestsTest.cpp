@@ -129,9 +129,15 @@ TEST_F(GraphRequestsTest, InputsAndOutputsByRequest)
     EXPECT_EQ(Send(SGraphAddInputs { second }), 0);
     EXPECT_EQ(Send(SGraphGetInputCount {}), 4);
     EXPECT_EQ(Send(SGraphFindInput { L"y2" }), 4);
+    // A name given twice in one request is added once, in its first spelling.
+    const std::vector<std::wstring> third { L"Y3", L"y3", L"Y4" };
+    EXPECT_EQ(Send(SGraphAddInputs { third }), 0);
+    EXPECT_EQ(Send(SGraphGetInputCount {}), 6);
+    EXPECT_EQ(Send(SGraphFindInput { L"y3" }), 5);
+    EXPECT_EQ(Send(SGraphFindInput { L"y4" }), 6);
     EXPECT_EQ(Send(SGraphFindInput { L"nothing" }), 0);
     EXPECT_EQ(Send(SGraphGetInput { 0 }), nullptr);
-    EXPECT_EQ(Send(SGraphGetInput { 5 }), nullptr);
+    EXPECT_EQ(Send(SGraphGetInput { 7 }), nullptr) << "past the last of the 6 inputs";
     EXPECT_EQ(Send(SGraphGetInput { 2 }), graph->GetInput(2));
     EXPECT_NE(Send(SGraphGetInput { 2 }), nullptr);
     EXPECT_EQ(Send(SGraphRemoveInput { L"Y2" }), 1);

@@ -417,7 +417,7 @@ void CMetaSegment::InvalidateSegment(bool erase)
 {
     if (!CanDraw() || IsAllZero(m_screen) || m_screen.IsEmpty())
         return;
-    InvalidateRect(Widened(m_screen, std::max(0, m_info.lineWidth) + 1), erase);
+    InvalidateRect(Widened(m_screen, ScreenLineWidth() + 1), erase);
 }
 
 bool CMetaSegment::LoadPicture(const std::wstring& fileName)

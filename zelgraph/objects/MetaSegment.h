@@ -8,12 +8,14 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QImage>
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "runtime/display/settings/MetaSegmentInfo.h"
 #include "zelgraph/objects/MarkingObject.h"
+#include "zelgraph/objects/PixelMapping.h"
 
 namespace qor {
 
@@ -106,6 +108,9 @@ public:
     const std::vector<msline>& GetActiveLines() const { return m_activeLines; }
 
 private:
+    // The record's line width in screen pixels: 0 for a negative one, and no more than the
+    // pixel lengths a drawing can add up.
+    int ScreenLineWidth() const { return LimitPixelLength(std::max(0, m_info.lineWidth)); }
     void ComputeOutOfRange();
     RECT WorldToScreen(const RECT& client) const;
     void ScreenToWorld(

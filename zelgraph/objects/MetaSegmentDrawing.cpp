@@ -164,7 +164,7 @@ int CMetaSegment::Draw(CGdiDC& dc, const RECT& rect)
     const RECT r = GetScreenRect(rect);
     const RECT update = GetOwner() ? GetOwner()->GetUpdateRect() : rect;
     if (!Intersect(r, update).IsEmpty())
-        Paint(dc, rect, kColorModeScreen, std::max(0, m_info.lineWidth));
+        Paint(dc, rect, kColorModeScreen, ScreenLineWidth());
     return 0;
 }
 
@@ -175,7 +175,7 @@ int CMetaSegment::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
     const RECT remembered = m_layout;
     m_screenPixel = std::max(1, dc.ScreenToLogical(1));
     OnRectChanged(rect);
-    Paint(dc, rect, colorMode, std::max(0, m_info.lineWidth) * 10);
+    Paint(dc, rect, colorMode, ScreenLineWidth() * 10);
     m_screenPixel = 1;
     OnRectChanged(remembered);
     return 0;

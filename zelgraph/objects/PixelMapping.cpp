@@ -33,6 +33,12 @@ int ScaleFraction(double t, int span)
     return static_cast<int>(std::clamp(p, -kPixelLimit, kPixelLimit));
 }
 
+int LimitPixelLength(int length)
+{
+    constexpr int kLengthLimit = 1 << 20;
+    return std::clamp(length, -kLengthLimit, kLengthLimit);
+}
+
 int ValueToPixelX(double x, double a, double b, const RECT& r)
 {
     return ScaleFraction(IntervalFraction(x, a, b), r.right - r.left - 1) + r.left;

@@ -16,6 +16,11 @@ double IntervalFraction(double v, double a, double b);
 // floor(t × span + 0.5), saturated to ±2^30.
 int ScaleFraction(double t, int span);
 
+// A length in pixels that the settings give (a tick length, a margin, a line width) limited to
+// ±2^20: beyond any screen or page, and small enough that the few lengths a layout or a
+// drawing adds up, or scales to a printer, stay far inside the integer range.
+int LimitPixelLength(int length);
+
 // floor((x − a) / (b − a) × (R − L − 1) + 0.5) + L
 int ValueToPixelX(double x, double a, double b, const RECT& r);
 // B − 1 − floor((y − a) / (b − a) × (B − T − 1) + 0.5)

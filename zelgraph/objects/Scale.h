@@ -5,6 +5,7 @@
 #pragma once
 
 #include "zelgraph/objects/Labelling.h"
+#include "zelgraph/objects/PixelMapping.h"
 
 namespace qor {
 
@@ -22,10 +23,11 @@ public:
     void SetRangeAndTicks(double minimum, double maximum, double origin, double step,
         const SScaleTickList& major, const SScaleTickList& minor);
     void SetMinorSubdivisions(int n) { m_minorSubdivisions = n < 1 ? 0 : n; }
+    // Kept within the pixel lengths a drawing can add up without overflow.
     void SetTickLengths(int major, int minor)
     {
-        m_majorLength = major;
-        m_minorLength = minor;
+        m_majorLength = LimitPixelLength(major);
+        m_minorLength = LimitPixelLength(minor);
     }
     void SetPen(const LOGPEN& pen, COLORREF printColor)
     {

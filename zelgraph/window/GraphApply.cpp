@@ -73,6 +73,11 @@ void CSPGraph::ApplySettings()
     if (!m_settings)
         return;
     SSPGraphSettings& s = *m_settings;
+    // Panes new to the set have never been given the settings: the pass then carries
+    // everything a pane shows (frame, scales, labels, grids, marks, cursors) into every pane.
+    if (s.IsChanged(kChangePaneSet))
+        s.m_changeMask |= kChangeBackground | kChangeLabels | kChangeScales | kChangeGrids | kChangeSegments
+            | kChangeMarkers | kChangePanes;
     if (s.IsChanged(kChangeCoordinates)) {
         for (int axis = 0; axis < 3; ++axis) {
             double minimum = 0, maximum = 0, origin = 0, step = 0;

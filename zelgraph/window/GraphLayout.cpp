@@ -10,6 +10,7 @@
 
 #include "runtime/display/DisplayServices.h"
 #include "zelgraph/draw/GdiDC.h"
+#include "zelgraph/objects/PixelMapping.h"
 
 namespace qor {
 
@@ -73,11 +74,14 @@ void CSPGraph::MeasureLayout(LayoutMetrics& m) const
 {
     const SSPGraphSettings& s = *m_settings;
     const int group = s.labelWidthGroup;
-    m.inside = s.majorTickLength >= 0;
-    m.tz = std::max(std::abs(s.majorTickLength), std::abs(s.minorTickLength)) * (group < 0 ? 2 : 1);
-    m.mt = group < 0 ? s.marginTopBottom : 2;
-    m.ml = group < 0 ? s.marginLeftRight : 2;
-    m.sp = group < 0 ? std::abs(s.minorTickLength) : 2;
+    // Lengths as large as a script may give are kept to what the cells can add up.
+    const int major = LimitPixelLength(s.majorTickLength);
+    const int minor = LimitPixelLength(s.minorTickLength);
+    m.inside = major >= 0;
+    m.tz = std::max(std::abs(major), std::abs(minor)) * (group < 0 ? 2 : 1);
+    m.mt = group < 0 ? LimitPixelLength(s.marginTopBottom) : 2;
+    m.ml = group < 0 ? LimitPixelLength(s.marginLeftRight) : 2;
+    m.sp = group < 0 ? std::abs(minor) : 2;
     m.strip = m_stripWidth;
     m.gap = s.layoutGap;
 

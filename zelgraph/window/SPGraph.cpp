@@ -6,6 +6,8 @@
 #include <QResizeEvent>
 #include <algorithm>
 #include <cwctype>
+#include <new>
+#include <unordered_set>
 #include <utility>
 
 #include "base/shell/ShellMessages.h"
@@ -75,6 +77,15 @@ bool SameNoCase(const std::wstring& a, const std::wstring& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
         return std::towlower(x) == std::towlower(y);
     });
+}
+
+// The key under which SameNoCase finds a name alike.
+std::wstring FoldedName(const std::wstring& name)
+{
+    std::wstring folded(name.size(), L'\0');
+    std::transform(name.begin(), name.end(), folded.begin(),
+        [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return folded;
 }
 
 std::wstring PaneName(const wchar_t* format, int number)
@@ -284,19 +295,36 @@ CSPOut* CSPGraph::GetOutput(int position) const
 
 int CSPGraph::AddInput(const std::wstring& name)
 {
-    if (FindInput(name))
-        return 0;
-    auto port = std::make_unique<CSPIn>();
-    port->AttachToWindow(this);
-    m_inputs.push_back({ name, std::move(port) });
-    return 1;
+    return AddInputs(1, &name);
 }
 
 int CSPGraph::AddInputs(int count, const std::wstring* names)
 {
+    // As AddInput for each name, with the names known so far kept in a set, so that a graph of
+    // many inputs is made in time linear in their number. Memory that runs out makes none of
+    // them: the request answers 0 and the graph keeps the inputs it had.
+    const std::size_t before = m_inputs.size();
     int result = 1;
-    for (int i = 0; i < count; ++i)
-        result &= AddInput(names[i]);
+    try {
+        const std::size_t wanted = static_cast<std::size_t>(std::max(count, 0));
+        std::unordered_set<std::wstring> known;
+        known.reserve(before + wanted);
+        for (const NamedInput& input : m_inputs)
+            known.insert(FoldedName(input.name));
+        m_inputs.reserve(before + wanted);
+        for (int i = 0; i < count; ++i) {
+            if (!known.insert(FoldedName(names[i])).second) {
+                result = 0;
+                continue;
+            }
+            auto port = std::make_unique<CSPIn>();
+            port->AttachToWindow(this);
+            m_inputs.push_back({ names[i], std::move(port) });
+        }
+    } catch (const std::bad_alloc&) {
+        m_inputs.erase(m_inputs.begin() + static_cast<std::ptrdiff_t>(before), m_inputs.end());
+        return 0;
+    }
     return result;
 }
 
