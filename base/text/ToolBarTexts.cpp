@@ -1,7 +1,7 @@
 #include "base/text/ToolBarTexts.h"
 
 #include <array>
-#include <climits>
+#include <limits>
 
 #include "base/number/SimpleEval.h"
 #include "base/text/TextUtils.h"
@@ -141,8 +141,8 @@ bool ToolbarButtonEntry::Load()
 
 bool GetToolbarButtonByIndex(int index, bool buttonSet, int& id, std::wstring& name, std::wstring& tip)
 {
-    // An index past the last id there can be names no button.
-    if (index < 0 || index > INT_MAX - FirstId(buttonSet))
+    // An index whose id would lie past the int range names no entry; the sum must not wrap.
+    if (index < 0 || index > std::numeric_limits<int>::max() - FirstId(buttonSet))
         return false;
     ToolbarButtonEntry entry(FirstId(buttonSet) + index);
     if (!entry.Load())

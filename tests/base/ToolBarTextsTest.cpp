@@ -43,6 +43,29 @@ TEST(ToolBarTextsTest, ButtonsByIndex)
     EXPECT_EQ(tip, L"[dB]");
 }
 
+TEST(ToolBarTextsTest, IndicesFarPastEitherSetFindNothing)
+{
+    const struct {
+        int index;
+        bool buttonSet;
+    } cases[] = {
+        { 2147483647, true },
+        { 2147483647, false },
+        { 2147479647, true }, // the first index whose id would pass the int range
+        { 2147479447, false },
+        { 2147479646, true }, // the id 2147483647 itself, which is no entry
+        { 2147479446, false },
+        { -2147483647 - 1, true },
+    };
+    for (const auto& c : cases) {
+        int id = -5;
+        std::wstring name, tip;
+        EXPECT_FALSE(GetToolbarButtonByIndex(c.index, c.buttonSet, id, name, tip)) << c.index;
+        EXPECT_EQ(id, -5) << c.index;
+        EXPECT_FALSE(FindToolbarButton(std::to_wstring(c.index), c.buttonSet, id)) << c.index;
+    }
+}
+
 TEST(ToolBarTextsTest, EntriesHaveEightLines)
 {
     std::wstring text;

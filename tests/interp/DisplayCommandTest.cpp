@@ -260,6 +260,27 @@ TEST(DisplayCommandTest, ToolBars)
     EXPECT_EQ(w.Line((line + L" bogus").c_str()), L"4");
 }
 
+// Button numbers are indices into the button set: one that lies beyond the set, however far,
+// is a button that is not found.
+TEST(DisplayCommandTest, ButtonNumbersFarBeyondTheSetAreNotFound)
+{
+    SDisplayCommandWorld w;
+    ExpectSent(w,
+        {
+            { L"d AddToolBar 0 'ttl' 2147483647", L"64", {} },
+            { L"d SetToolBar 2147483647 /E", L"0", {} },
+            { L"d AddToolBar 0 T play 2147483647", L"65", {} },
+            { L"d AddToolBar 0 T 2147479647", L"64", {} }, // the first number past the id range
+            { L"d AddToolBar 0 T 2147479646", L"64", {} }, // the id 2147483647, which has no button
+            { L"d AddToolBar 0 T 66", L"64", {} },
+            { L"d AddToolBar 0 T -2147483648", L"64", {} },
+            { L"d SetToolBar 2147479647 -2147483648 /D /C /S", L"0", {} },
+            { L"d AddToolBar 0 T 65", L"0", { { UWM_DISPLAY_ADD_TOOLBAR, {} } } },
+            { L"d SetToolBar 2147483647 65 /E", L"0",
+                { { UWM_DISPLAY_SET_TOOLBAR_BUTTON, { 4066, 1, -1, -1 } } } },
+        });
+}
+
 TEST(DisplayCommandTest, PopupsFromWordsAndTables)
 {
     SDisplayCommandWorld w;

@@ -283,6 +283,59 @@ TEST_F(SPEditWorldTest, ConsoleDefaultsComeAfterTheAttributesOfTheirBatch)
     EXPECT_EQ(edit->GetEditor()->GetLine(0), L">   ");
 }
 
+// An "execute" tagged with the switch to the console, in the first batch or a later one, is
+// applied under the new type: queued, shown after a prompt, announced and read by the script.
+TEST_F(SPEditWorldTest, AnExecuteGivenWithTheSwitchToTheConsoleRuns)
+{
+    const struct {
+        const wchar_t* name;
+        std::vector<std::vector<SRow>> batches;
+    } cases[] = {
+        { L"one batch", { { { { L"type", L"cli" } }, { { L"execute", L"  first command " } } } } },
+        { L"rows in the other order", { { { { L"execute", L"first command" } }, { { L"type", L"CLI" } } } } },
+        { L"a later batch",
+            { { { { L"type", L"edit" } } },
+                { { { L"type", L"cli" } }, { { L"execute", L"first command" } } } } },
+        { L"back from another type",
+            { { { { L"type", L"cli" } } }, { { { L"type", L"edit" } } },
+                { { { L"type", L"cli" } }, { { L"execute", L"first command" } } } } },
+    };
+    int id = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.name).toStdString());
+        // A menu of its own per case: no control is added to a dialog already shown.
+        const std::wstring n = std::to_wstring(id);
+        const std::wstring menu = L"mc" + n;
+        const std::wstring table = L"cs" + n;
+        const std::wstring var = L"CL" + n;
+        const std::wstring item = menu + L" " + n;
+        ASSERT_EQ(
+            world.Run(L"NEW DISPLAY dc" + n + L" 'Consoles' 0 /S=D /D=A\nNEW MENU " + menu + L" dc" + n),
+            L"0");
+        MakeTable(table);
+        ASSERT_EQ(world.Run(var + L" := ''"), L"0");
+        ASSERT_EQ(world.Run(item + L" EDIT 1 1 * " + var + L" 30 6 " + table), L"0");
+        for (std::size_t b = 0; b < c.batches.size(); ++b) {
+            AddRows(table, c.batches[b]);
+            ASSERT_EQ(world.Run(b == 0 ? menu + L" ENABLED /W" : item + L" /W"), L"0");
+        }
+        CSPEdit* edit = Edit(id);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(edit->GetConsole(), nullptr);
+        EXPECT_EQ(world.WaitForEvent(L"MENU " + menu + L" COMMAND*"), L"MENU " + menu + L" COMMAND " + n);
+        // The console shows the command after a prompt.
+        CScintillaCtrl* editor = edit->GetEditor();
+        bool shown = false;
+        for (int line = 0; line < editor->GetLineCount(); ++line)
+            shown = shown || editor->GetLine(line) == L"> first command";
+        EXPECT_TRUE(shown);
+        ASSERT_EQ(world.Run(item + L" /R"), L"0");
+        EXPECT_EQ(world.Variable(var), L"first command");
+        EXPECT_EQ(Tags(table), std::vector<bool>(static_cast<std::size_t>(Count(table)), false));
+        ++id;
+    }
+}
+
 TEST_F(SPEditWorldTest, BreakpointCellsGiveMarkersAndLabelsGrow)
 {
     MakeTable(L"attr");

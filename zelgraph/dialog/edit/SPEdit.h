@@ -178,6 +178,9 @@ private:
     void OnMenuCommand(int command);
 
     // ---- Console --------------------------------------------------------------------------
+    // The console's view over the editor, made once per editor; it opens no prompt.
+    void MakeConsoleView();
+    // The console type's defaults: the prompt and a new input line.
     void SetupConsole();
     // The console while the type is "cli", else null.
     CConsoleEditorView* Console() const;

@@ -113,6 +113,10 @@ bool CSPEdit::SetupEditor()
     SetEditorFont(font());
     if (hasFocus() || isAncestorOf(QApplication::focusWidget()))
         editor->setFocus();
+    // The attributes still tagged are read under the new type: a console must be there to
+    // take an "execute" of the batch that switched to it.
+    if (m_strMode == L"cli")
+        MakeConsoleView();
     ReadAttributes();
     return true;
 }
@@ -374,11 +378,16 @@ void CSPEdit::OnCharAdded(int c)
         console->OnCharAdded(c);
 }
 
-void CSPEdit::SetupConsole()
+void CSPEdit::MakeConsoleView()
 {
     if (!m_pConsoleView)
         m_pConsoleView = std::make_unique<CConsoleEditorView>(
             *m_pEditor, [this] { SendEvent(UWM_SHELL_COMMAND, GetControlId()); });
+}
+
+void CSPEdit::SetupConsole()
+{
+    MakeConsoleView();
     m_pConsoleView->Model().SetPrompt(m_strPrompt);
     m_pConsoleView->Model().OpenConsole();
     m_pConsoleView->Model().SetFocused(m_pEditor->hasFocus());
