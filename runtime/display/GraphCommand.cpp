@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <optional>
 
 #include "base/codes/ErrorCodes.h"
 #include "base/drawing/FontDescription.h"
@@ -656,34 +655,26 @@ int Orientation(const SGraphCall& c)
         return kTooFewArguments;
     if (c.Count() > 2)
         return kTooManyArguments;
-    // Both arguments are read before either is stored: a refused request changes nothing.
-    std::optional<int> rotation;
+    SSPGraphSettings& e = c.edit;
     if (c.Arg(1) != L"*") {
         int degrees = 0;
         if (!ReadInteger(c.Arg(1), degrees))
             return kBadArgument3;
         if (degrees % kQuarter == 0)
             // A turn the other way is stored as the same turn this way (-90 is 270).
-            rotation = (degrees % kTurn + kTurn) % kTurn;
+            e.orientation = (degrees % kTurn + kTurn) % kTurn;
         else if (degrees >= 1 && degrees <= 3)
-            rotation = degrees * kQuarter;
+            e.orientation = degrees * kQuarter;
         else
             return kBadArgument3;
     }
-    std::optional<int> mirroring;
     if (c.Arg(2) != L"*") {
         int bits = 0;
         if (!ReadInteger(c.Arg(2), bits) || bits < 0 || bits > 3)
             return kBadArgument4;
-        mirroring = bits;
-    }
-    SSPGraphSettings& e = c.edit;
-    if (rotation)
-        e.orientation = *rotation;
-    if (mirroring) {
-        e.mirroring = *mirroring;
-        e.axes[kAxisIndexX].inverted = (*mirroring & 1) != 0;
-        e.axes[kAxisIndexY].inverted = (*mirroring & 2) != 0;
+        e.mirroring = bits;
+        e.axes[kAxisIndexX].inverted = (bits & 1) != 0;
+        e.axes[kAxisIndexY].inverted = (bits & 2) != 0;
     }
     return 0;
 }

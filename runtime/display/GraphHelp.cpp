@@ -373,7 +373,8 @@ constexpr SArgumentHelp kOrientationHelp {
     L"2: fewer than two words\n"
     L"3: more than two words\n"
     L"66: degrees is no integer, multiple of 90 or 1 to 3\n"
-    L"67: mirroring is no integer from 0 to 3\n" QOR_EDIT_ERROR,
+    L"67: mirroring is no integer from 0 to 3; a turn given before it is still stored and applied with the "
+    L"next commit\n" QOR_EDIT_ERROR,
 };
 
 constexpr SArgumentHelp kOverviewHelp {
