@@ -356,11 +356,10 @@ int CSPGraph::RemoveInput(const std::wstring& name)
 
 int CSPGraph::RemoveAllInputs()
 {
-    // One pass, never a retry loop: an entry that cannot go stays and is reported.
-    std::size_t index = 0;
-    while (index < m_inputs.size())
-        if (!RemoveInputEntry(index))
-            ++index;
+    // One pass from the back, never a retry loop: no entry is moved by the removal of another, so
+    // a graph of many inputs goes in linear time; an entry that cannot go stays and is reported.
+    for (std::size_t index = m_inputs.size(); index-- > 0;)
+        RemoveInputEntry(index);
     return m_inputs.empty() ? 1 : 0;
 }
 
