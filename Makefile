@@ -124,8 +124,10 @@ $(TSAN_BUILD)/CMakeCache.txt:
 # reported race fails the script.
 TSAN_SCRIPTS ?= ^script/
 # Left out: a runaway recursion of twenty thousand macro frames, whose shadow memory under the
-# sanitizer outgrows a machine's memory (the recursion's limit is checked without it).
-TSAN_SCRIPTS_SKIP ?= ^script/language/callrunaway$$
+# sanitizer outgrows a machine's memory (the recursion's limit is checked without it); and the
+# graph keywords near the int range, whose graph of 65536 inputs outlasts the script's time
+# limit under this sanitizer (it runs one thread's work; the address sanitizer stage runs it).
+TSAN_SCRIPTS_SKIP ?= ^script/language/callrunaway$$|^script/display/graph-limits$$
 TSAN_ENV = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  QT_QPA_PLATFORM=offscreen
 
