@@ -11,6 +11,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -31,6 +32,7 @@ bool RunFile(const std::filesystem::path& path)
 int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
+    LLVMFuzzerInitialize(&argc, &argv); // the budget the fuzzer runs under
     bool ok = true;
     std::size_t count = 0;
     for (int i = 1; i < argc; ++i) {

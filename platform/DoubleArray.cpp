@@ -1,8 +1,9 @@
 #include "platform/DoubleArray.h"
 
+#include "platform/Memory.h"
+
 #include <sys/mman.h>
 
-#include <limits>
 #include <new>
 
 namespace qor {
@@ -24,7 +25,9 @@ void SDoubleArrayFree::operator()(double* p) const noexcept
 
 DoubleArray AllocateDoubles(std::size_t n)
 {
-    if (n > std::numeric_limits<std::size_t>::max() / sizeof(double))
+    // Sizes come from scripts: one the machine cannot give now is refused before the kernel
+    // lends address space that it cannot back.
+    if (!FitsInMemory(n, sizeof(double)))
         throw std::bad_alloc();
     const std::size_t bytes = n * sizeof(double);
     if (bytes < kLargeArrayBytes)

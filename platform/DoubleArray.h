@@ -21,7 +21,8 @@ using DoubleArray = std::unique_ptr<double[], SDoubleArrayFree>;
 // Arrays of at least this many bytes are placed and marked for huge pages.
 inline constexpr std::size_t kLargeArrayBytes = std::size_t(2) << 20;
 
-// n doubles (n > 0), not initialised; throws std::bad_alloc when memory is short. Any thread.
+// n doubles (n > 0), not initialised; throws std::bad_alloc when memory is short or when the
+// machine cannot give the bytes now (FitsInMemory). Any thread.
 DoubleArray AllocateDoubles(std::size_t n);
 
 // An array made by new double[] taken over.
