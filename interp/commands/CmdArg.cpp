@@ -11,6 +11,7 @@
 #include "base/number/SimpleEval.h"
 #include "base/text/TextUtils.h"
 #include "interp/shell/Shell.h"
+#include "platform/Memory.h"
 #include "platform/WideFormat.h"
 
 namespace qor {
@@ -54,6 +55,8 @@ int ReplaceArguments(CShell& shell, SCommandCall& call, CMacroFrame& frame, bool
     if (!FitsArgumentCount(end))
         return kBadArgumentIndex;
     // Storage that cannot be had fails here, before any argument changed.
+    if (!FitsInMemory(end, sizeof(tARGV_EX)))
+        return kOutOfMemory;
     arguments.reserve(end);
     if (arguments.size() < end)
         arguments.resize(end);
@@ -75,6 +78,8 @@ int InsertArguments(CShell& shell, SCommandCall& call, CMacroFrame& frame, bool 
     if (!FitsArgumentCount(end))
         return kBadArgumentIndex;
     // Storage that cannot be had fails here, before any argument changed.
+    if (!FitsInMemory(end, sizeof(tARGV_EX)))
+        return kOutOfMemory;
     arguments.reserve(end);
     // An index past the end is reached through empty plain arguments.
     if (static_cast<std::size_t>(index) > arguments.size())

@@ -1,6 +1,7 @@
 // SEGMENT: a range text as begin, end and length in samples; SFTRUNCATE: the current sound
 // file cut down to a range. What concerns the current sound file runs through the sound
 // library's hooks; without them no sound file can be attached.
+#include <limits>
 #include <mutex>
 
 #include "base/codes/ErrorCodes.h"
@@ -46,7 +47,12 @@ public:
         if (!EvaluateInteger(m_file.XMLGetAttribute(m_beginAttribute), begin)
             || !EvaluateInteger(m_file.XMLGetAttribute(m_lengthAttribute), length))
             return false;
-        end = begin + length;
+        // The attributes are the document's texts: an end past the int range is no sample
+        // address, and the segment is refused rather than wrapped.
+        const long long last = static_cast<long long>(begin) + length;
+        if (last < std::numeric_limits<int>::min() || last > std::numeric_limits<int>::max())
+            return false;
+        end = static_cast<int>(last);
         return true;
     }
 

@@ -2,11 +2,13 @@
 // variable or a table entry.
 #include "interp/commands/CmdText.h"
 
+#include <cstdint>
 #include <string>
 
 #include "base/codes/ErrorCodes.h"
 #include "base/number/SimpleEval.h"
 #include "interp/shell/Shell.h"
+#include "platform/Memory.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"
 
@@ -32,13 +34,36 @@ int ReadTableEntryText(CShell& shell, std::span<const tARGV_EX> argv, std::wstri
 }
 
 // Every occurrence of from, left to right, replaced by to; replaced parts are not scanned
-// again. An empty from matches nothing, so that the scan always advances.
-void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
+// again. An empty from matches nothing, so that the scan always advances. The occurrences are
+// counted first, so that a result the machine cannot hold (a long text whose every character
+// becomes a long one) is refused before it grows, and the result is built in one pass.
+bool ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
 {
     if (from.empty())
-        return;
-    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+        return true;
+    std::uint64_t count = 0;
+    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + from.size()))
+        ++count;
+    if (count == 0)
+        return true;
+    if (to.size() > from.size()) {
+        const std::uint64_t extra = to.size() - from.size();
+        if (extra > (UINT64_MAX - text.size()) / count)
+            return false;
+        if (!FitsInMemory(text.size() + count * extra, sizeof(wchar_t)))
+            return false;
+    }
+    std::wstring result;
+    result.reserve(static_cast<std::size_t>(text.size() + count * to.size() - count * from.size()));
+    std::size_t done = 0;
+    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, done)) {
+        result.append(text, done, at - done);
+        result += to;
+        done = at + from.size();
+    }
+    result.append(text, done, std::wstring::npos);
+    text = std::move(result);
+    return true;
 }
 
 } // namespace
@@ -66,7 +91,8 @@ int CmdTranslate(CShell& shell, SCommandCall& call)
     if (pairWords == 0 || pairWords % 2 != 0)
         return 2;
     for (std::size_t i = firstPair; i < argv.size(); i += 2)
-        ReplaceAll(text, argv[i].text, argv[i + 1].text);
+        if (!ReplaceAll(text, argv[i].text, argv[i + 1].text))
+            return kOutOfMemory;
     call.result = std::move(text);
     return 0;
 }

@@ -439,7 +439,8 @@ bool CBinDataFile::ReadRecordsInto(qorNumber& number, int first)
         return false;
     const int count
         = number.GetRows() == m_values ? number.GetCols() : (m_values == 1 ? number.GetRows() : -1);
-    if (count < 1 || (number.GetRows() != m_values && number.GetCols() != 1) || first + count > m_fillCount)
+    if (count < 1 || (number.GetRows() != m_values && number.GetCols() != 1)
+        || static_cast<long long>(first) + count > m_fillCount)
         return false;
     return SeekToRecord(first) >= 0
         && ReadValues(number.GetElementPtr(0, 0), static_cast<long long>(count) * m_values);

@@ -429,6 +429,13 @@ private:
 
     // Raises the capacity for count more entries; false (nothing changed) on failure.
     bool Grow(int count);
+    // The slots the growth for count more entries adds: 0 when they fit the capacity, -1
+    // when the capacity would pass the int range.
+    long long GrowthFor(int count) const;
+    // Whether the machine can give what appending count entries takes: the slots of the
+    // growth (with their rows in a parameter table) and the entries with their cells. Start
+    // and chunk sizes and entry numbers come from scripts.
+    bool FitsAppend(int count) const;
     // Appends entries until the addressable count reaches count; false on failure.
     bool AppendToReach(int count);
     // Frees the entries array and the row store after the last entry went.

@@ -5,6 +5,7 @@
 // slots without an entry (new slots and those of deleted entries) wait in a free list and
 // are zeroed when an appended entry takes one.
 #include "base/codes/ErrorCodes.h"
+#include "platform/Memory.h"
 #include "runtime/items/ShellTable.h"
 
 #include <algorithm>
@@ -26,15 +27,45 @@ template <class Vector> void ReserveGrowing(Vector& v, std::size_t size)
 
 } // namespace
 
-bool CShellTable::Grow(int count)
+long long CShellTable::GrowthFor(int count) const
 {
     const long long needed = static_cast<long long>(m_entries.size()) + count;
     if (needed <= m_capacity)
-        return true;
+        return 0;
     const long long growth = std::max<long long>(count, m_capacity == 0 ? m_startSize : m_chunkSize);
-    const long long capacity = m_capacity + growth;
-    if (capacity > INT_MAX)
+    return m_capacity + growth > INT_MAX ? -1 : growth;
+}
+
+bool CShellTable::FitsAppend(int count) const
+{
+    const long long growth = GrowthFor(count);
+    if (growth < 0)
         return false;
+    const std::uint64_t fields = m_fields.size();
+    std::uint64_t slotBytes = sizeof(std::unique_ptr<CTEntry>);
+    std::uint64_t entryBytes = sizeof(CTEntry);
+    if (IsParameter())
+        slotBytes += sizeof(double*) + fields * sizeof(double);
+    else
+        entryBytes += fields * sizeof(CTCell);
+    if (m_ranged)
+        entryBytes += sizeof(int);
+    std::uint64_t slots = 0;
+    std::uint64_t entries = 0;
+    std::uint64_t total = 0;
+    if (__builtin_mul_overflow(static_cast<std::uint64_t>(growth), slotBytes, &slots)
+        || __builtin_mul_overflow(static_cast<std::uint64_t>(count), entryBytes, &entries)
+        || __builtin_add_overflow(slots, entries, &total))
+        return false;
+    return FitsInMemory(total);
+}
+
+bool CShellTable::Grow(int count)
+{
+    const long long growth = GrowthFor(count);
+    if (growth <= 0)
+        return growth == 0;
+    const long long capacity = m_capacity + growth;
     try {
         ReserveGrowing(m_entries, static_cast<std::size_t>(capacity));
         if (IsParameter()) {
@@ -61,7 +92,9 @@ bool CShellTable::AppendEntries(int* first, int count)
         return false;
     const std::size_t start = m_entries.size();
     if (count > 0) {
-        if (!Grow(count))
+        // The entries are made one by one: all of them must fit before the first is made,
+        // or a script's index would grow the table until the process is killed.
+        if (!FitsAppend(count) || !Grow(count))
             return false;
         try {
             for (int k = 0; k < count; ++k) {
