@@ -30,7 +30,8 @@ QImage MakeGdiImage(int width, int height, bool premultipliedAlpha)
 {
     // A picture whose size a script chose may be larger than memory holds: no image then.
     constexpr std::uint64_t kPixelBytes = 4;
-    if (!FitsInMemory(static_cast<std::uint64_t>(std::max(width, 1)) * static_cast<std::uint64_t>(std::max(height, 1)),
+    if (!FitsInMemory(
+            static_cast<std::uint64_t>(std::max(width, 1)) * static_cast<std::uint64_t>(std::max(height, 1)),
             kPixelBytes))
         return QImage();
     QImage image(std::max(width, 1), std::max(height, 1),
