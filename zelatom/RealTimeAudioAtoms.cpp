@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "platform/Sync.h"
@@ -48,6 +49,12 @@ public:
         m_engine = sound ? sound->CreateWaveEngine(IsRecorder()) : nullptr;
         if (!m_engine)
             return false;
+        // The blocks here and the engine's copies of them are asked for as a whole; a refusal ends
+        // the run as a failed allocation would, with nothing made.
+        if (!EngineBlocksFitInMemory(SAMPLE_PCM16, 2, m_lbuf, sizeof(float))) {
+            m_engine.reset();
+            throw std::bad_alloc();
+        }
         m_done.Set();
         for (auto& block : m_blocks)
             block.assign(static_cast<std::size_t>(m_lbuf), 0.0f);

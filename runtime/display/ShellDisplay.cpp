@@ -52,7 +52,8 @@ SDisplaySnapshot CShellDisplay::GetSnapshot() const
 CGraphWindow* CShellDisplay::CreateGraph(
     int inputCount, int createOption, int cell, int place, int creationFlags)
 {
-    if (!IsAttached())
+    // Inputs that memory cannot hold refuse the graph before its window is made.
+    if (!IsAttached() || !CShellGraph::InputsFitInMemory(inputCount))
         return nullptr;
     CGraphWindow* graph = Send(SDisplayCreateGraph { cell, place, creationFlags });
     if (!graph)

@@ -1,10 +1,14 @@
 #include "runtime/display/ShellGraph.h"
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "base/number/SimpleEval.h"
 #include "base/text/KeywordTables.h"
+#include "platform/Memory.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/GraphRequestTypes.h"
@@ -13,6 +17,7 @@
 #include "runtime/display/settings/MetaSegmentInfo.h"
 #include "runtime/display/settings/SegmentInfo.h"
 #include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPIn.h"
 
 namespace qor {
 
@@ -119,9 +124,20 @@ int CShellGraph::AddInput(int index)
     return Send(request) != 0 ? 1 : 0;
 }
 
+bool CShellGraph::InputsFitInMemory(int count)
+{
+    // What one input costs at most: its name three times (in the request's list, in the graph's
+    // entry and in its index of names, each "Y" and up to ten digits on the heap), the index's
+    // node links and bucket, the entry's port pointer and the port itself.
+    constexpr std::uint64_t kNameBytes = sizeof(std::wstring) + 12 * sizeof(wchar_t);
+    constexpr std::uint64_t kInputBytes
+        = 3 * kNameBytes + 4 * sizeof(void*) + sizeof(std::unique_ptr<CSPIn>) + sizeof(CSPIn);
+    return count >= 0 && FitsInMemory(static_cast<std::uint64_t>(count) + 1, kInputBytes);
+}
+
 int CShellGraph::AddInputs(int count)
 {
-    if (!IsAttached() || count < 1)
+    if (!IsAttached() || count < 1 || !InputsFitInMemory(count))
         return 0;
     std::vector<std::wstring> names;
     names.reserve(static_cast<std::size_t>(count) + 1);

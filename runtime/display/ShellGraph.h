@@ -52,8 +52,11 @@ public:
     // The input "Y<index>", added only when index is not below the number of Y inputs;
     // whether it was added.
     int AddInput(int index);
-    // The inputs "X", "Y0" ... "Y<count - 1>"; whether all were added (0 for a count below 1).
+    // The inputs "X", "Y0" ... "Y<count - 1>"; whether all were added (0 for a count below 1,
+    // and for a count whose inputs memory cannot hold now: then nothing is asked of the graph).
     int AddInputs(int count);
+    // Whether the memory for count inputs (and "X") can be had now, before any is made.
+    static bool InputsFitInMemory(int count);
     // The inputs without "X"; 0 when detached.
     int GetYInputCount();
     CSPIn* GetXInput();

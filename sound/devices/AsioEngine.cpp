@@ -4,6 +4,7 @@
 #include <ctime>
 #include <sys/mman.h>
 
+#include "platform/Memory.h"
 #include "sound/files/SFIO.h"
 
 namespace qor {
@@ -111,6 +112,14 @@ bool CQORASIOEngine::OpenAndStart(double rate)
     });
     const int blocks = std::max(m_request.buffers, kMinimumBlocks);
     const int bytes = GetSampleBytes(m_request.mode & SAMPLE_KIND_MASK);
+    // The ring as a whole, before any block of it is made.
+    const std::uint64_t blockBytes
+        = std::uint64_t(frames) * std::uint64_t(std::max(sourceChannels, 0)) * std::uint64_t(bytes);
+    if (!FitsInMemory(
+            static_cast<std::uint64_t>(blocks), blockBytes + sizeof(SAsioBlock) + sizeof(SBlockState))) {
+        m_drivers->UnloadDriver();
+        return false;
+    }
     m_ring.assign(static_cast<std::size_t>(blocks), SAsioBlock {});
     m_blockState = std::make_unique<SBlockState[]>(static_cast<std::size_t>(blocks));
     for (int i = 0; i < blocks; ++i) {

@@ -4,9 +4,20 @@
 #include <exception>
 #include <vector>
 
+#include "platform/Memory.h"
+#include "sound/devices/WaveDevice.h"
 #include "sound/files/SFIO.h"
 
 namespace qor {
+
+bool EngineBlocksFitInMemory(int kind, int channels, int frames, std::uint64_t callerBytes)
+{
+    if (channels < 0 || frames < 0)
+        return false;
+    const std::uint64_t samples = static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(frames);
+    const auto sampleBytes = static_cast<std::uint64_t>(GetSampleBytes(kind));
+    return FitsInMemory(samples, sampleBytes * (1 + kDeviceRingBlocks) + callerBytes);
+}
 
 CDeviceWaveEngine::CDeviceWaveEngine(std::unique_ptr<CWaveDevice> device, bool input, int timeoutMs)
     : m_device(std::move(device))
@@ -42,7 +53,8 @@ bool CDeviceWaveEngine::OpenItemStream(SEngineRequest request)
     const double rate = request.stream->GetDeviceRate();
     const int buffers = request.buffers > 0 ? request.buffers : kDefaultBuffers;
     const int frames = request.frames > 0 ? request.frames : static_cast<int>(rate) / 4;
-    if (buffers < 2 || frames < kMinimumFrames || !cursor->SetBuffer(frames))
+    if (buffers < 2 || frames < kMinimumFrames || !EngineBlocksFitInMemory(kind, 2, frames)
+        || !cursor->SetBuffer(frames))
         return false;
     const int sourceChannels = request.stream->GetChannelCount();
     if (request.routing.empty()) {

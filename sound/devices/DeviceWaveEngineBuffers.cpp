@@ -13,7 +13,7 @@ bool CDeviceWaveEngine::OpenBufferStream(int kind, double rate, int channels, in
 {
     std::lock_guard hold(m_commands);
     if (m_running.load() || channels < 1 || buffers < 2 || frames < kMinimumFrames || rate < 1
-        || (kind != SAMPLE_PCM16 && kind != SAMPLE_PCM32))
+        || (kind != SAMPLE_PCM16 && kind != SAMPLE_PCM32) || !EngineBlocksFitInMemory(kind, channels, frames))
         return false;
     if (m_thread) {
         m_thread->Join();

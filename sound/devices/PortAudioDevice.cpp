@@ -129,8 +129,7 @@ bool CPortAudioDevice::Open(bool input, int channels, double rate, int framesPer
     parameters.suggestedLatency = input ? info->defaultLowInputLatency : info->defaultLowOutputLatency;
     m_input = input;
     m_frameBytes = static_cast<std::size_t>(channels) * GetSampleBytes(kind);
-    // Four device blocks of room between the engine and the device.
-    m_ring.assign(m_frameBytes * static_cast<std::size_t>(framesPerBuffer) * 4, 0);
+    m_ring.assign(m_frameBytes * static_cast<std::size_t>(framesPerBuffer) * kDeviceRingBlocks, 0);
     m_written.store(0);
     m_read.store(0);
     m_aborted.store(false);

@@ -12,6 +12,9 @@
 
 namespace qor {
 
+// The device blocks a device keeps between its engine and the hardware.
+inline constexpr int kDeviceRingBlocks = 4;
+
 class CWaveDevice {
 public:
     virtual ~CWaveDevice() = default;

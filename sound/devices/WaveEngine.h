@@ -34,6 +34,11 @@ struct SEngineRequest {
     std::function<void(EngineEvent event, std::int64_t frames)> notify;
 };
 
+// Whether the memory for an engine's blocks of frames frames of channels samples of kind can
+// be had now: its device block and its device's ring, with callerBytes more per sample that the
+// caller keeps beside them. Asked before any of them is made. Any thread.
+[[nodiscard]] bool EngineBlocksFitInMemory(int kind, int channels, int frames, std::uint64_t callerBytes = 0);
+
 class CQORWaveEngine {
 public:
     // Ends the engine's thread.

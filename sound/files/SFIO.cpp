@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/Memory.h"
+
 namespace qor {
 
 namespace {
@@ -143,7 +145,7 @@ void* CSFIOAccess::SetBuffer(int frames, void* buffer)
         m_buffer = buffer;
     } else {
         const std::int64_t bytes = GetBufferBytes(frames, 0);
-        if (bytes <= 0)
+        if (bytes <= 0 || !FitsInMemory(static_cast<std::uint64_t>(bytes)))
             return nullptr;
         m_owned.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bytes)]);
         if (!m_owned)

@@ -70,6 +70,10 @@ int CSFIORealTime::AddRef()
     CriticalSectionLock hold(m_lock);
     if (m_usage++ > 0 || !m_engine)
         return m_usage;
+    // Blocks that memory cannot hold, here and in the engine, leave the stream without a block,
+    // as a device that cannot be opened does.
+    if (!EngineBlocksFitInMemory(m_mode & SAMPLE_KIND_MASK, m_channels, m_blockSize, sizeof(float)))
+        return m_usage;
     m_block.assign(
         static_cast<std::size_t>(m_channels), std::vector<float>(static_cast<std::size_t>(m_blockSize)));
     m_blockPointers.clear();

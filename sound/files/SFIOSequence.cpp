@@ -7,6 +7,7 @@
 
 #include "base/number/SimpleEval.h"
 #include "base/number/Units.h"
+#include "platform/Memory.h"
 #include "runtime/items/ShellTable.h"
 #include "sound/wave/SequenceLpc.h"
 
@@ -377,6 +378,8 @@ bool CSFIOSequence::Prerender()
         return true;
     const std::int64_t samples = GetLength() * m_channels;
     std::vector<float> cache;
+    if (!FitsInMemory(static_cast<std::uint64_t>(samples), sizeof(float)))
+        return false;
     try {
         cache.resize(static_cast<std::size_t>(samples));
     } catch (const std::bad_alloc&) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "dsp/coding/G711.h"
+#include "platform/Memory.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
 #include "sound/files/SampleKinds.h"
@@ -316,9 +317,11 @@ int CSoundFile::ReleaseUser()
 std::unique_ptr<std::uint8_t[]> CSoundFile::AllocFrames(std::int64_t n) const
 {
     CriticalSectionLock hold(m_lock);
-    const std::int64_t bytes = n * m_channels * GetSampleBytes(m_flags & SAMPLE_KIND_MASK);
-    if (n <= 0 || bytes <= 0)
+    const std::int64_t frameBytes = std::int64_t { m_channels } * GetSampleBytes(m_flags & SAMPLE_KIND_MASK);
+    if (n <= 0 || frameBytes <= 0
+        || !FitsInMemory(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(frameBytes)))
         return nullptr;
+    const std::int64_t bytes = n * frameBytes;
     return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bytes)]);
 }
 
@@ -335,6 +338,8 @@ bool CSoundFile::ReadFrames(
     std::unique_ptr<std::uint8_t[]> packed;
     std::uint8_t* target = static_cast<std::uint8_t*>(buffer);
     if (m_alaw) {
+        if (!FitsInMemory(static_cast<std::uint64_t>(std::max<std::int64_t>(bytes, 1))))
+            return false;
         packed.reset(
             new (std::nothrow) std::uint8_t[static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1))]);
         if (!packed)
@@ -371,6 +376,8 @@ bool CSoundFile::WriteFrames(std::int64_t index, std::int64_t n, const void* buf
     }
     bool ok = false;
     if (m_alaw) {
+        if (!FitsInMemory(static_cast<std::uint64_t>(std::max<std::int64_t>(bytes, 1))))
+            return false;
         std::unique_ptr<std::uint8_t[]> packed(
             new (std::nothrow) std::uint8_t[static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1))]);
         if (!packed)

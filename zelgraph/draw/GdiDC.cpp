@@ -9,6 +9,9 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -25,6 +28,12 @@ QPainter& CGdiDC::Painter()
 
 QImage MakeGdiImage(int width, int height, bool premultipliedAlpha)
 {
+    // A picture whose size a script chose may be larger than memory holds: no image then.
+    constexpr std::uint64_t kPixelBytes = 4;
+    if (!FitsInMemory(
+            static_cast<std::uint64_t>(std::max(width, 1)) * static_cast<std::uint64_t>(std::max(height, 1)),
+            kPixelBytes))
+        return QImage();
     QImage image(std::max(width, 1), std::max(height, 1),
         premultipliedAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     constexpr int kDotsPerMeterAt96Dpi = 3780;

@@ -48,7 +48,8 @@ inline constexpr double kScreenDpi = 96.0;
 // A frame whose pixels are millimetres (a page laid out at 0.1 mm per logical unit).
 inline constexpr double kMillimetreFrameDpi = 25.4;
 
-// An image of the given size for drawing into, at 96 dpi.
+// An image of the given size for drawing into, at 96 dpi; a null image when memory cannot
+// hold it.
 QImage MakeGdiImage(int width, int height, bool premultipliedAlpha = false);
 
 class CGdiDC {
