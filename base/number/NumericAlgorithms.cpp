@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace qor {
@@ -82,6 +83,30 @@ double BesselI0(double x)
             return sum;
         sum += term;
     }
+}
+
+double ScaledBesselI0(double x)
+{
+    // Below the series' overflow the series itself; above it the asymptotic expansion
+    // e^-x I0(x) = (2 pi x)^-1/2 sum ((2k - 1)!!)^2 / (k! (8x)^k), whose terms there fall below
+    // the double precision long before they would grow again.
+    constexpr double kSeriesLimit = 700;
+    if (x <= kSeriesLimit)
+        return BesselI0(x) * std::exp(-x);
+    double sum = 1;
+    double term = 1;
+    for (int k = 1; k < 64; ++k) {
+        term *= (2.0 * k - 1) * (2.0 * k - 1) / (8.0 * k * x);
+        sum += term;
+        if (term < 1e-17 * sum)
+            break;
+    }
+    return sum / std::sqrt(2 * std::numbers::pi * x);
+}
+
+double BesselI0Ratio(double x, double y)
+{
+    return ScaledBesselI0(x) / ScaledBesselI0(y) * std::exp(x - y);
 }
 
 double InterpolateSorted(const double* values, int n, double f)

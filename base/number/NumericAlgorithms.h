@@ -32,6 +32,12 @@ private:
 // I0(x) by its power series; +inf once a term stops being finite (|x| above about 700).
 double BesselI0(double x);
 
+// I0(x) e^-x for x >= 0: finite for every finite x, where I0 itself overflows above about 700.
+double ScaledBesselI0(double x);
+
+// I0(x) / I0(y) for 0 <= x <= y, as the Kaiser window takes it; finite for every finite y.
+double BesselI0Ratio(double x, double y);
+
 // The value at fraction f of n sorted values: position (n - 1) f between its two neighbours,
 // the first value below position 0, the last value from position n - 1 on; NaN for a NaN
 // fraction or no values.

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <lapacke.h>
+
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -182,6 +185,17 @@ bool qorNumber::SingularValueDecomposition(qorNumber& U, qorNumber& W, qorNumber
     // are 0, and V is completed to a full basis, so U diag(W) V^T is still the value.
     const lapack_int k = std::min(m, n);
     const char job = m < n ? 'A' : 'S';
+    // An infinite element sends the divide-and-conquer iteration into a loop that never ends
+    // (a NaN one it reports): both are refused first.
+    const double* e = GetColumnData(0);
+    if (!std::all_of(e, e + GetElementCount(), [](double x) { return std::isfinite(x); }))
+        return false;
+    // The work arrays and factors together, n x n twice among them, before any is allocated.
+    const std::uint64_t rows = static_cast<std::uint64_t>(m);
+    const std::uint64_t cols = static_cast<std::uint64_t>(n);
+    if (!FitsInMemory(
+            rows * cols * 2 + rows * static_cast<std::uint64_t>(k) + cols * cols * 2 + cols, sizeof(double)))
+        return false;
     std::vector<double> a(GetColumnData(0), GetColumnData(0) + GetElementCount());
     std::vector<double> s(static_cast<std::size_t>(k));
     std::vector<double> u(static_cast<std::size_t>(m) * k);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "dsp/fft/PowerOfTwo.h"
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -14,6 +15,10 @@ namespace {
 // Lengths up to this power of two may get a measured plan; other lengths keep the estimated
 // one, which never takes long to make.
 constexpr int kMeasuredLimit = 1 << 16;
+
+// What planning a length takes per point: the two scratch arrays of complex values below and
+// about as much again for the plan's own twiddle factors and buffers.
+constexpr std::uint64_t kPlanningBytesPerPoint = 4 * sizeof(fftw_complex);
 
 class CPlanCache {
 public:
@@ -35,6 +40,10 @@ public:
         const bool measurable = planning == EFFTWPlanning::Adaptive && IsPowerOfTwo(n) && n <= kMeasuredLimit;
         if (auto plan = Find(key, measurable))
             return *plan;
+        // A length the machine cannot hold is refused before FFTW allocates for it, and not
+        // remembered: the same length may fit later.
+        if (!FitsInMemory(static_cast<std::uint64_t>(n) + 2, kPlanningBytesPerPoint))
+            return nullptr;
         // One planning at a time: the FFTW planner is not reentrant. Counting goes on meanwhile,
         // and so does every request whose plan is made.
         std::lock_guard oneAtATime(m_planner);

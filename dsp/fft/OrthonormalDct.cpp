@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -12,6 +15,9 @@ bool COrthonormalDct::Init(int length)
         return false;
     m_forward = GetFFTWPlan(EFFTWKind::CosineII, length);
     m_inverse = GetFFTWPlan(EFFTWKind::CosineIII, length);
+    // A length the plan cache refused is not allocated for either.
+    if (!m_forward || !m_inverse || !FitsInMemory(static_cast<std::uint64_t>(length), 2 * sizeof(double)))
+        return false;
     m_forwardUses.Start(EFFTWKind::CosineII, length);
     m_inverseUses.Start(EFFTWKind::CosineIII, length);
     const auto bytes = sizeof(double) * static_cast<std::size_t>(length);

@@ -1,17 +1,26 @@
 #include "dsp/fft/PlainTransform.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "platform/Memory.h"
 
 namespace qor {
 
 CPlainTransform::CPlainTransform(EFFTWKind kind, int n, std::size_t inDoubles, std::size_t outDoubles)
     : m_plan(GetFFTWPlan(kind, n))
-    , m_in(fftw_alloc_real(std::max<std::size_t>(inDoubles, 2)))
-    , m_out(fftw_alloc_real(std::max<std::size_t>(outDoubles, 2)))
     , m_kind(kind)
     , m_length(n)
     , m_uses(kind, n)
 {
+    // Without a plan (a length the machine cannot hold among them) no buffers are made.
+    inDoubles = std::max<std::size_t>(inDoubles, 2);
+    outDoubles = std::max<std::size_t>(outDoubles, 2);
+    if (!m_plan || inDoubles > SIZE_MAX / 2 - outDoubles
+        || !FitsInMemory(inDoubles + outDoubles, sizeof(double)))
+        return;
+    m_in.reset(fftw_alloc_real(inDoubles));
+    m_out.reset(fftw_alloc_real(outDoubles));
 }
 
 void CPlainTransform::Execute()

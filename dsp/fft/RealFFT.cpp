@@ -4,6 +4,7 @@
 
 #include "dsp/fft/FFTWPlans.h"
 #include "dsp/fft/PowerOfTwo.h"
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -24,13 +25,16 @@ CRealFFT::CRealFFT(int n, double scale, EFFTWPlanning planning)
     if (n < 8 || n % 2 != 0)
         return;
     auto buffers = std::make_unique<SBuffers>();
+    // The plans first: the cache refuses a length the machine cannot hold before anything of
+    // its size is allocated.
+    buffers->forward = GetFFTWPlan(EFFTWKind::RealToComplex, n, planning);
+    buffers->inverse = GetFFTWPlan(EFFTWKind::ComplexToReal, n, planning);
+    if (!buffers->forward || !buffers->inverse
+        || !FitsInMemory(static_cast<std::uint64_t>(n) + 2, 2 * sizeof(double)))
+        return;
     buffers->real.reset(fftw_alloc_real(static_cast<std::size_t>(n)));
     buffers->spectrum.reset(fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1)));
     if (!buffers->real || !buffers->spectrum)
-        return;
-    buffers->forward = GetFFTWPlan(EFFTWKind::RealToComplex, n, planning);
-    buffers->inverse = GetFFTWPlan(EFFTWKind::ComplexToReal, n, planning);
-    if (!buffers->forward || !buffers->inverse || !buffers->real || !buffers->spectrum)
         return;
     buffers->forwardUses.Start(EFFTWKind::RealToComplex, n);
     buffers->inverseUses.Start(EFFTWKind::ComplexToReal, n);

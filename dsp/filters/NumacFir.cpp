@@ -26,14 +26,13 @@ std::vector<double> DesignKaiserBandpass(double a, double fs, double fl, double 
         return {};
     const int m = static_cast<int>(halfLength);
     const double beta = KaiserBeta(a);
-    const double i0 = BesselI0(beta);
     std::vector<double> taps(static_cast<std::size_t>(2 * m + 1));
     constexpr double pi = std::numbers::pi;
     for (int i = 0; i <= m; ++i) {
         const double ideal
             = i == 0 ? 2 * (hi - lo) : (std::sin(2 * pi * i * hi) - std::sin(2 * pi * i * lo)) / (pi * i);
         const double ratio = static_cast<double>(i) / m;
-        const double window = BesselI0(beta * std::sqrt(std::max(0.0, 1 - ratio * ratio))) / i0;
+        const double window = BesselI0Ratio(beta * std::sqrt(std::max(0.0, 1 - ratio * ratio)), beta);
         taps[static_cast<std::size_t>(m + i)] = taps[static_cast<std::size_t>(m - i)] = window * ideal;
     }
     return taps;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "base/number/NumericAlgorithms.h"
 #include "base/text/TextUtils.h"
 
 namespace qor {
@@ -67,10 +68,11 @@ void Kaiser(double* w, int n, double beta)
     // The slope is kept in single precision, as window kits take it.
     const double alpha = static_cast<float>(2 * beta / (n - 1));
     const double half = (n - 1) / 2.0;
-    const double norm = std::cyl_bessel_i(0.0, alpha * half);
+    // I0 of a large beta overflows: the ratio is taken of the scaled functions.
+    const double edge = alpha * half;
     for (int k = 0; k < n; ++k) {
         const double d = k - half;
-        w[k] *= std::cyl_bessel_i(0.0, alpha * std::sqrt(std::max(0.0, half * half - d * d))) / norm;
+        w[k] *= BesselI0Ratio(alpha * std::sqrt(std::max(0.0, half * half - d * d)), edge);
     }
 }
 

@@ -1690,8 +1690,9 @@ constexpr SBuiltinRow kBuiltinRows[] = {
             L"the peak index, the mean of the 5 values around it, mean and deviation of x, the quantile r of "
             L"x, mean and deviation of the values below that quantile\n"
             L"b: read only to choose the four-argument form",
-            L"33: not 2 to 4 arguments, x is not a column vector or its sum is not above 0, or a share is out "
-            L"of range"}},
+            L"33: not 2 to 4 arguments, x is not a column vector or its sum is not above 0, or, with two "
+            L"arguments, a share is not above 0 and below 1 (only the two-argument form checks its shares: "
+            L"with three, q and r are not range-checked; with four, such a share gives 1 / length)"}},
     {L"AMUD2", 2, any, Amud2, {},
         L"Track and region analyses of a signal (segments, paths, measures over regions).",
         {L"AMUD2(mode, a1, [a2, a3, a4, a5, a6, a7])",

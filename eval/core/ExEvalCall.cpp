@@ -3,6 +3,7 @@
 #include "eval/core/ExEval.h"
 
 #include <array>
+#include <new>
 #include <vector>
 
 #include "base/codes/ErrorCodes.h"
@@ -30,6 +31,17 @@ bool ReduceChain(const SBuiltinRow& row, int count, const CElementChain& chain, 
         value /= static_cast<double>(
             static_cast<std::size_t>(chain.GetRows()) * static_cast<std::size_t>(chain.GetCols()));
     return true;
+}
+
+// The handler's answer; storage it cannot get is its failure like any other, so that a size
+// the machine cannot hold fails the call with the handler's code, the arguments unchanged.
+bool CallHandler(const SBuiltinCall& call)
+{
+    try {
+        return call.row.handler(call);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -115,7 +127,7 @@ bool CExEval::FinishCall(
     }
     qorNumber result;
     const SBuiltinCall call { row, count, args, result };
-    if (!row.handler(call) || !result.IsValid())
+    if (!CallHandler(call) || !result.IsValid())
         return Fail(kFunctionFailed);
     if (!WriteBack(args, sources, count))
         return false;

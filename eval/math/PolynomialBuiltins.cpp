@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <lapacke.h>
@@ -10,6 +11,7 @@
 #include "base/number/NumericAlgorithms.h"
 #include "dsp/lpc/PolyRootSolver.h"
 #include "eval/core/BuiltinArguments.h"
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -137,6 +139,11 @@ bool PolynomialRegression(const SBuiltinCall& call)
         if (degree <= 0 || degree >= t)
             return false;
         const int m = degree + 1;
+        // The design matrix (t x m) and the normal equations (m x m) grow with the square of
+        // the degree the script chooses.
+        const std::uint64_t columns = static_cast<std::uint64_t>(m);
+        if (!FitsInMemory(static_cast<std::uint64_t>(t) * columns + columns * columns, sizeof(double)))
+            return false;
         std::vector<double> V(static_cast<std::size_t>(t) * m);
         const double* px = x.GetColumnData(0);
         for (int r = 0; r < t; ++r)

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numeric>
 
 #include "base/number/NumericAlgorithms.h"
 #include "dsp/spectra/WindowShapes.h"
 #include "eval/core/BuiltinArguments.h"
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -299,8 +301,13 @@ bool BuildRangeList(
             || !GetScalarArgument(call, first + 2, count))
             return false;
         const int k = TruncateToInt(count);
-        if (!(low < high) || k <= 0 || k > qorNumber::kMaxRows)
+        // The two bound lists and what the callers make of them (counts or sums, the result)
+        // are asked for together, before the lists grow bound by bound.
+        if (!(low < high) || k <= 0 || k > qorNumber::kMaxRows
+            || !FitsInMemory(static_cast<std::uint64_t>(k), 4 * sizeof(double)))
             return false;
+        lower.reserve(static_cast<std::size_t>(k));
+        upper.reserve(static_cast<std::size_t>(k));
         const double width = (high - low) / k;
         double bound = low;
         for (int i = 0; i < k; ++i, bound += width) {

@@ -224,10 +224,15 @@ bool GetStrided(const SBuiltinCall& call)
     if (count < 1 || start < 0 || start >= rows || start + (count - 1) * step < 0
         || start + (count - 1) * step >= rows)
         return false;
-    std::vector<double> out(static_cast<std::size_t>(count));
+    // Straight into the result, whose allocation asks whether the machine holds the count.
+    qorNumber result;
+    if (!result.Allocate(static_cast<int>(count), 1))
+        return false;
+    double* out = result.GetColumnData(0);
     for (long long k = 0; k < count; ++k)
         out[k] = x.GetColumnData(0)[start + k * step];
-    return call.result.SetVector(out.data(), static_cast<int>(count));
+    call.result = std::move(result);
+    return true;
 }
 
 bool SetStrided(const SBuiltinCall& call)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "base/number/qorNumberLinear.h"
 #include "eval/core/BuiltinArguments.h"
 #include "eval/models/ClusteringBuiltins.h"
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -92,6 +94,9 @@ private:
 
 bool CModelClustering::Distances(std::vector<double>& D) const
 {
+    // n x n distances from n samples: asked for before the matrix is made.
+    if (!FitsInMemory(static_cast<std::uint64_t>(m_n) * static_cast<std::uint64_t>(m_n), sizeof(double)))
+        return false;
     D.assign(static_cast<std::size_t>(m_n) * m_n, 0.0);
     double s = 0;
     if (m_mode != kSquaredEuclidean) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "eval/core/BuiltinArguments.h"
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -390,6 +392,10 @@ bool IndexedPeaks(const SBuiltinCall& call)
         std::vector<double> indexes(peaks.begin(), peaks.end());
         return ColumnResult(call, indexes);
     }
+    // A fixed-length column is as long as the count asked for, peaks found or not: it and the
+    // result are asked for together.
+    if (mode == 1 && !FitsInMemory(static_cast<std::uint64_t>(maxCount), 2 * sizeof(double)))
+        return false;
     const double* x = call.Arg(6).GetColumnData(0);
     std::vector<double> rows(mode == 1 ? static_cast<std::size_t>(maxCount) : peaks.size(), 0.0);
     for (std::size_t i = 0; i < peaks.size(); ++i) {

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "dsp/pitch/PitchFrames.h"
 #include "eval/core/BuiltinArguments.h"
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -227,6 +229,11 @@ bool HarmonicComb(const SBuiltinCall& call)
         call.result.SetFilled(0, count, 1);
         return true;
     }
+    // The harmonics below the spectrum's end, counted before they are searched: more of them
+    // than bins (a fundamental and step below one bin, as a huge divisor gives) cannot give
+    // distinct harmonics, and their count is unbounded by the data.
+    if (!((count / e - s.offset) / s.harmonicStep <= count))
+        return false;
     struct SHarmonic {
         SSpectrumPeak peak;
         double number;
@@ -302,6 +309,11 @@ bool PitchByAutocorrelation(const SBuiltinCall& call)
     setup.lastLag = s.maxLag;
     setup.normalising = EPitchNormalising::ByProduct;
     setup.gateOnIntensity = true;
+    // Every frame reserves its slots: the whole set is asked for before the first.
+    const std::uint64_t frameBytes = sizeof(long) + sizeof(PitchFrame)
+        + static_cast<std::uint64_t>(s.slots) * sizeof(PitchFrame::value_type);
+    if (!FitsInMemory(static_cast<std::uint64_t>(s.frames), frameBytes))
+        return false;
     std::vector<long> starts(static_cast<std::size_t>(s.frames));
     std::vector<PitchFrame> frames(static_cast<std::size_t>(s.frames));
     for (int k = 0; k < s.frames; ++k) {
