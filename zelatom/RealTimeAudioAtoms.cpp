@@ -102,7 +102,7 @@ protected:
     // which must still be an int.
     bool ReadSettings(int srInput, int lbufInput, int nbufInput)
     {
-        if (!GetInput(srInput)->GetNumberParam(m_rate, kDefaultRate) || m_rate < 1)
+        if (!GetInput(srInput)->GetNumberParam(m_rate, kDefaultRate) || !(m_rate >= 1))
             return false;
         if (!GetInput(lbufInput)->GetIntParam(m_lbuf, m_lfrm) || m_lbuf < m_lfrm)
             return false;
@@ -112,7 +112,8 @@ protected:
         if (rounded > std::numeric_limits<int>::max())
             return false;
         m_lbuf = static_cast<int>(rounded);
-        return true;
+        // The engine's NBUF blocks of LBUF stereo frames and the atom's two, asked for whole.
+        return FitsInMemory(static_cast<std::uint64_t>(m_nbuf) + 2, static_cast<std::uint64_t>(m_lbuf) * 8);
     }
 
     // The first step of a block waits until the engine has done with the previous one.

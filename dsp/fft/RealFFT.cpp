@@ -1,9 +1,11 @@
 #include "dsp/fft/RealFFT.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "dsp/fft/FFTWPlans.h"
 #include "dsp/fft/PowerOfTwo.h"
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -21,7 +23,9 @@ struct CRealFFT::SBuffers {
 CRealFFT::CRealFFT(int n, double scale, EFFTWPlanning planning)
     : m_scale(scale)
 {
-    if (n < 8 || n % 2 != 0)
+    // The two buffers and the plans' work, about four signals of n: a length that cannot be
+    // had now leaves the transform unusable before anything is allocated.
+    if (n < 8 || n % 2 != 0 || !FitsInMemory(static_cast<std::uint64_t>(n), 4 * sizeof(double)))
         return;
     auto buffers = std::make_unique<SBuffers>();
     buffers->real.reset(fftw_alloc_real(static_cast<std::size_t>(n)));
