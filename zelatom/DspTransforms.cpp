@@ -253,6 +253,9 @@ public:
             return FailAt(L"bad value for input N", kFile, __LINE__);
         m_length = m_mode == DCT_INVERSE ? std::max(m_frame, m_count) : m_frame;
         m_output = m_mode == DCT_FORWARD && m_count > 0 && m_count < m_frame ? m_count : m_length;
+        // The work vectors and the transform's, of an inverse N as long as it asks, asked for
+        // whole.
+        RequireStorage(static_cast<std::uint64_t>(std::max(m_length, 0)), 8 * sizeof(double));
         m_a.assign(static_cast<std::size_t>(m_length), 0.0);
         m_b.assign(static_cast<std::size_t>(m_length), 0.0);
         if (m_length < 1 || !m_dct.Init(m_length))
