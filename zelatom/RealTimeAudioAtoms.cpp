@@ -112,8 +112,7 @@ protected:
         if (rounded > std::numeric_limits<int>::max())
             return false;
         m_lbuf = static_cast<int>(rounded);
-        // The engine's NBUF blocks of LBUF stereo frames and the atom's two, asked for whole.
-        return FitsInMemory(static_cast<std::uint64_t>(m_nbuf) + 2, static_cast<std::uint64_t>(m_lbuf) * 8);
+        return true;
     }
 
     // The first step of a block waits until the engine has done with the previous one.
