@@ -17,6 +17,7 @@
 // marked blocks in its ring and the open segment entry).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -219,6 +220,10 @@ private:
         m_segments = ShareItem(segments);
         const double historyRows = std::trunc(100 / m_dt);
         m_historyRows = static_cast<int>(std::clamp(historyRows, 1.0, 1e7));
+        // The histories, detections and background rings of every channel, asked for whole.
+        RequireStorage(static_cast<std::uint64_t>(m_channels),
+            (static_cast<std::uint64_t>(m_historyRows) + m_nh + 2 * static_cast<std::uint64_t>(m_nl) + 1)
+                * sizeof(double));
         m_history.assign(static_cast<std::size_t>(m_channels),
             std::vector<double>(static_cast<std::size_t>(m_historyRows), 0.0));
         m_detection.assign(static_cast<std::size_t>(m_channels) * m_nh, 0.0);
@@ -539,6 +544,11 @@ private:
             for (int j = 0; j < m_n; ++j)
                 m_weights[2 * j] = m_weights[2 * j + 1] = FrequencyWeighting((m_kmin + j) * df, kWeightingA);
         }
+        // The level ring and the block ring, asked for whole.
+        RequireStorage(1,
+            2 * static_cast<std::uint64_t>(m_nl) * sizeof(double)
+                + (static_cast<std::uint64_t>(m_nc) + 2 * static_cast<std::uint64_t>(m_nh))
+                    * (static_cast<std::uint64_t>(m_channels) * m_block * sizeof(float) + 1));
         m_levels.assign(static_cast<std::size_t>(m_nl), 0.0);
         m_sorted.reserve(static_cast<std::size_t>(m_nl));
         m_levelCount = 0;

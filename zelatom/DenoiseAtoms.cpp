@@ -121,7 +121,7 @@ private:
             return false;
         const int n = x->GetLength();
         double sr = 0;
-        if (!GetInput(2)->GetNumberParam(sr, 1) || sr < 1)
+        if (!GetInput(2)->GetNumberParam(sr, 1) || !(sr >= 1))
             return false;
         double f[4] = {};
         const double defaults[4] = { 0.02 * sr, 0.23 * sr, 0.27 * sr, 0.48 * sr };

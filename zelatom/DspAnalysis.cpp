@@ -16,6 +16,7 @@
 // with a text and is never read or written past.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -160,6 +161,11 @@ public:
         int lfft = 0;
         if (!GetInput(6)->GetIntParam(lfft, m_frame) || lfft < 2)
             return FailAt(L"bad or missing sixth parameter (FFT length)", kFile, __LINE__);
+        // The spectrum, the transform, the model and the window: a few signals of the next power
+        // of two, asked for whole; a length past 2^30 has none in the int range.
+        if (lfft > (1 << 30)
+            || !FitsInMemory(static_cast<std::uint64_t>(NextPowerOfTwo(lfft)), 10 * sizeof(double)))
+            return FailAt(L"short on storage", kFile, __LINE__);
         m_length = NextPowerOfTwo(lfft);
         const bool made
             = GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_length / 2 + 1, 0) == SPDATA_VECTOR

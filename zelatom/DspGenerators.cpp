@@ -10,6 +10,7 @@
 // Inputs whose size preparation fixed are checked in every step; a changed size ends the step
 // with a text and is never read or written past.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -121,11 +122,13 @@ public:
 
     bool SecondPass() override
     {
-        int partials = 1;
+        // Kept as a double until the phases are made: a count no int holds is a request for
+        // storage that cannot be had, not a number to wrap.
+        double partials = 1;
         const int nType = GetInput(4)->GetDataType();
         if (nType == SPDATA_NUMBER)
-            partials = static_cast<int>(std::trunc(InputData(4)->GetNumber()));
-        if ((nType != SPDATA_EMPTY && nType != SPDATA_NUMBER) || partials < 1)
+            partials = std::trunc(InputData(4)->GetNumber());
+        if ((nType != SPDATA_EMPTY && nType != SPDATA_NUMBER) || !(partials >= 1))
             return FailAt(L"bad fourth input, must be a number >= 1", kFile, __LINE__);
         GetInput(4)->StoreNumber(partials);
         const int pType = GetInput(3)->GetDataType();
@@ -137,6 +140,8 @@ public:
             return FailAt(L"third input is neither a number nor a vector", kFile, __LINE__);
         if (!GetInput(5)->GetNumberParam(m_rate, 1.0))
             return FailAt(L"bad fifth input (srate)", kFile, __LINE__);
+        if (partials > INT_MAX || !FitsInMemory(static_cast<std::uint64_t>(partials), sizeof(double)))
+            return FailAt(L"cannot create phase", kFile, __LINE__);
         m_phases.assign(static_cast<std::size_t>(partials), 0.0);
         m_first = true;
         return true;
@@ -246,8 +251,11 @@ public:
             return FailAt(L"invalid second input (length)", kFile, __LINE__);
         if (m_nSignature == 1)
             m_shift = InputData(1)->GetLength();
-        else
-            m_shift = static_cast<int>(std::trunc(InputData(3)->GetNumber()));
+        else {
+            // Checked as a double: a NaN or a number no int holds is no shift.
+            const double shift = std::trunc(InputData(3)->GetNumber());
+            m_shift = shift >= 1 && shift <= m_length ? static_cast<int>(shift) : 0;
+        }
         if (m_shift < 1 || m_shift > m_length)
             return FailAt(
                 L"invalid first input (shift) must be >= 1 and <= second input (length)", kFile, __LINE__);
@@ -366,7 +374,9 @@ public:
         const CSPData* x = InputData(1);
         const int type = x ? x->GetType() : SPDATA_EMPTY;
         if (type == SPDATA_NUMBER) {
-            m_length = static_cast<int>(std::trunc(x->GetNumber()));
+            // A NaN or a length no int holds is refused as too short.
+            const double length = std::trunc(x->GetNumber());
+            m_length = length >= 3 && length <= INT_MAX ? static_cast<int>(length) : 0;
         } else if (type == SPDATA_VECTOR) {
             m_length = x->GetLength();
         } else {

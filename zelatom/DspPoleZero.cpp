@@ -44,7 +44,7 @@ public:
         if (!(m_df > 0))
             return FailAt(L"invalid df value", kFile, __LINE__);
         // 5·NC·DF in doubles: five times a large NC leaves the int range.
-        if (m_estimate && (m_f1 < 0 || m_nc < 2 || m_f2 - 5.0 * m_nc * m_df < m_f1))
+        if (m_estimate && !(m_f1 >= 0 && m_nc >= 2 && m_f2 - 5.0 * m_nc * m_df >= m_f1))
             return FailAt(L"invalid f1, f2 or nc value", kFile, __LINE__);
         if (m_nn < 1 || m_nd < 2 || m_n < 2 * m_nn + 2 * m_nd)
             return FailAt(L"invalid nn or nd or ny value", kFile, __LINE__);

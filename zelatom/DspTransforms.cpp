@@ -12,8 +12,10 @@
 // A frame whose length preparation fixed is checked in every step: a changed length ends the
 // step with a text and is never read or written past.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <span>
@@ -61,6 +63,9 @@ struct SSpectralBand {
             return false;
         weights.clear();
         if (weighted) {
+            // Bands may overlap: each asks for its own weights before they are made.
+            RequireStorage(static_cast<std::uint64_t>(count), sizeof(double));
+            weights.reserve(static_cast<std::size_t>(count));
             const double c = (lo + hi) / 2;
             for (int i = first; i <= last; ++i) {
                 const double f = F[i];
@@ -145,6 +150,8 @@ private:
             int n = 0;
             if (!GetInput(5)->GetInt(n) || n < 1 || (shape == BAND_XTRIANGLE && n < 3))
                 return FailAt(L"bad input N (no. of coefs)", kFile, __LINE__);
+            // The edges and the bands of N, asked for whole before any is made.
+            RequireStorage(static_cast<std::uint64_t>(n), 2 * sizeof(double) + sizeof(SSpectralBand));
             double f1 = 0, f2 = 0;
             if (!GetInput(3)->GetNumber(f1) || !GetInput(4)->GetNumber(f2))
                 return FailAt(L"inputs F1 and F2 must be numbers which, alas, they are not", kFile, __LINE__);
@@ -185,6 +192,7 @@ private:
             return FailAt(L"input F1 must be a number or a vector", kFile, __LINE__);
         }
         const int n = static_cast<int>(lo.size());
+        RequireStorage(static_cast<std::uint64_t>(n), sizeof(SSpectralBand));
         m_bands.assign(static_cast<std::size_t>(n), {});
         for (int j = 0; j < n; ++j) {
             int bandShape = 0;
@@ -245,6 +253,9 @@ public:
             return FailAt(L"bad value for input N", kFile, __LINE__);
         m_length = m_mode == DCT_INVERSE ? std::max(m_frame, m_count) : m_frame;
         m_output = m_mode == DCT_FORWARD && m_count > 0 && m_count < m_frame ? m_count : m_length;
+        // The work vectors and the transform's, of an inverse N as long as it asks, asked for
+        // whole.
+        RequireStorage(static_cast<std::uint64_t>(std::max(m_length, 0)), 8 * sizeof(double));
         m_a.assign(static_cast<std::size_t>(m_length), 0.0);
         m_b.assign(static_cast<std::size_t>(m_length), 0.0);
         if (m_length < 1 || !m_dct.Init(m_length))
@@ -347,6 +358,11 @@ public:
             int taps = 31;
             if (!GetInput(3)->GetIntParam(taps, 31) || taps < 3)
                 return FailAt(L"bad third input (NFIR), expecting a number of at least 3", kFile, __LINE__);
+            // The kernel and the frame with its margins, asked for whole.
+            if (taps > INT_MAX - m_frame
+                || !FitsInMemory(2 * static_cast<std::uint64_t>(taps) + static_cast<std::uint64_t>(m_frame),
+                    sizeof(double)))
+                return FailAt(L"cannot create buffer (short on storage?)", kFile, __LINE__);
             taps |= 1;
             const int half = taps / 2;
             // The Blackman weights: the classic alpha of 0.16.
@@ -521,6 +537,11 @@ private:
         if (!GetInput(4)->GetIntParam(nfft, m_frame) || nfft < m_frame)
             return FailAt(
                 L"fourth argument (lfft) must be a number not lower than the frame length", kFile, __LINE__);
+        // The lag products, the transform's two buffers and the output, asked for whole; a length
+        // past 2^30 has no power of two in the int range.
+        if (nfft > (1 << 30)
+            || !FitsInMemory(static_cast<std::uint64_t>(NextPowerOfTwo(nfft)), 8 * sizeof(double)))
+            return FailAt(L"short on storage", kFile, __LINE__);
         m_length = NextPowerOfTwo(nfft);
         m_skip = (m_frame - 1) / 2 + (m_taps - 1) / 2 - (m_lag - 1) / 2 - (m_smooth - 1) / 2;
         if (m_skip < m_taps - 1)

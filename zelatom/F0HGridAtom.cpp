@@ -6,6 +6,7 @@
 //            most peaks wins, the smaller relative error breaking ties; RMSH is the level of
 //            the harmonic peaks when levels A, WIN and FFT are given
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -75,17 +76,16 @@ public:
     EStep Step(InputSpan in, OutputSpan) override
     {
         double tol = NumberOr(in[IN_DF], 1.0);
-        if (tol <= 0)
+        if (!(tol > 0))
             tol = 1;
         double fmin = NumberOr(in[IN_FMIN], 50.0);
-        if (fmin <= 0)
+        if (!(fmin > 0))
             fmin = 1;
         double fmax = NumberOr(in[IN_FMAX], 400.0);
-        if (fmax <= fmin)
+        if (!(fmax > fmin))
             fmax = 2 * fmin;
-        int minPeaks = static_cast<int>(NumberOr(in[IN_N], 1.0));
-        if (minPeaks < 1)
-            minPeaks = 1;
+        const double peaks = NumberOr(in[IN_N], 1.0);
+        const int minPeaks = peaks >= 1 && peaks <= INT_MAX ? static_cast<int>(peaks) : 1;
         CollectPeaks(in[IN_F], in[IN_A], in[IN_M]);
 
         CSPData& f0Out = *m_ppOutputValues[0];

@@ -114,13 +114,13 @@ public:
     {
         const CSPData* x = InputData(IN_X + 1);
         const CSPData* sr = InputData(IN_SR + 1);
-        if (TypeOf(x) != SPDATA_VECTOR || TypeOf(sr) != SPDATA_NUMBER || sr->GetNumber() < 1)
+        if (TypeOf(x) != SPDATA_VECTOR || TypeOf(sr) != SPDATA_NUMBER || !(sr->GetNumber() >= 1))
             return false;
         m_nFrame = x->GetLength();
         m_rate = sr->GetNumber();
         if (!In(IN_FMIN)->GetNumberParam(m_fmin, 50.0) || !In(IN_FMAX)->GetNumberParam(m_fmax, 400.0))
             return false;
-        if (m_fmin < 0 || m_fmax < 0 || m_fmin >= m_fmax || m_fmax > m_rate / 2)
+        if (!(m_fmin >= 0 && m_fmax >= 0 && m_fmin < m_fmax && m_fmax <= m_rate / 2))
             return false;
         int tracking = 1;
         if (!In(IN_MODE)->GetBoolParam(tracking, 1))

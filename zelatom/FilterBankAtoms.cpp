@@ -44,13 +44,16 @@ int FrameLength(int type, int block)
 }
 
 // Whether the block length L, rounded up to a power of two, gives a frame whose packed
-// spectrum (M + 2 values) an int can count.
+// spectrum (M + 2 values) an int can count, and whose buffers can be had now.
 bool FrameFits(int type, int block)
 {
     if (block > (1 << 30))
         return false;
     const std::int64_t frame = std::int64_t { NextPowerOfTwo(block) } * (type == FRAME_HALF_OVERLAP ? 1 : 2);
-    return frame + 2 <= std::numeric_limits<int>::max();
+    // The frame, overlap, window and block buffers and the transform's: a few frames' worth,
+    // asked for whole.
+    return frame + 2 <= std::numeric_limits<int>::max()
+        && FitsInMemory(static_cast<std::uint64_t>(frame) + 2, 6 * sizeof(double));
 }
 
 // The Hanning window of HalfOverlap frames, without gain correction.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -146,6 +147,8 @@ private:
         }
         if (n < 1)
             return false;
+        // The phases, frequencies and amplitudes of N partials, asked for whole.
+        RequireStorage(static_cast<std::uint64_t>(n), 3 * sizeof(double));
         std::vector<double> phases(n, 0.0);
         const CSPData* p = InputData(5);
         const int pType = p ? p->GetType() : SPDATA_EMPTY;

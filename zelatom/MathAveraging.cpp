@@ -6,6 +6,7 @@
 //   DELAY  X -> Y                  any value, one step late
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "base/number/TargetClones.h"
@@ -60,6 +61,11 @@ public:
         if (m_kind == AVR_LINEAR) {
             if (!GetInput(3)->GetIntParam(m_frames, 0))
                 return false;
+            // The whole ring is asked for at once: T frames of X's size.
+            if (m_frames >= 1)
+                RequireStorage(static_cast<std::uint64_t>(m_frames),
+                    static_cast<std::uint64_t>(m_rows) * static_cast<std::uint64_t>(m_cols) * sizeof(double)
+                        + sizeof(std::vector<double>));
             if (m_frames >= 1)
                 m_ring.assign(static_cast<std::size_t>(m_frames),
                     std::vector<double>(static_cast<std::size_t>(m_rows) * m_cols, 0.0));

@@ -94,12 +94,12 @@ public:
         if (!GetInput(2)->GetNumberParam(m_full, 1.0) || !GetInput(3)->GetNumberParam(m_amax, m_full * 0.5)
             || !GetInput(4)->GetNumberParam(m_null, 0))
             return Refuse(L"bad input(s) %s, %s, and/or %s", { 2, 3, 4 }, true, __LINE__);
-        if (m_null > m_amax || m_amax <= 0 || m_amax >= m_full)
+        if (!(m_null <= m_amax && m_amax > 0 && m_amax < m_full))
             return Refuse(L"bad value(s) for input(s) %s, %s, and/or %s", { 2, 3, 4 }, true, __LINE__);
         if (!GetInput(5)->GetNumberParam(m_gmax, 8.0) || !GetInput(6)->GetNumberParam(m_gref, 1.5)
             || !GetInput(7)->GetNumberParam(m_gint, 1.1))
             return Refuse(L"bad input(s) %s, %s, and/or %s", { 5, 6, 7 }, true, __LINE__);
-        if (m_gint <= 1 || m_gmax <= 1 || m_gref <= 1)
+        if (!(m_gint > 1 && m_gmax > 1 && m_gref > 1))
             return Refuse(L"bad value(s) for input(s) %s, %s, and/or %s", { 5, 6, 7 }, true, __LINE__);
         // The default pause limit, 16 delays, is an int too: a delay beyond a 16th of the int
         // range is refused with the other bad delays.
@@ -112,6 +112,9 @@ public:
             return Refuse(L"bad input(s) %s and/or %s", { 8, 9 }, false, 0);
         if (m_delay < 3 || !pauseFits || m_pauseLimit < m_delay)
             return Refuse(L"bad values for input(s) %s and/or %s", { 8, 9 }, false, 0);
+        if (!FitsInMemory(2 * static_cast<std::uint64_t>(m_delay), sizeof(double)))
+            return FailAt(
+                L"short on storage when allocating internal buffers m_Ymem and m_Xmem", kFile, __LINE__);
         m_line.assign(static_cast<std::size_t>(m_delay), 0.0);
         m_magnitudes.assign(static_cast<std::size_t>(m_delay), 0.0);
         m_position = 0;
@@ -211,9 +214,9 @@ public:
                 FormatW(L"output %s is neither a number nor a vector", GetOutputName(1)), kFile, __LINE__);
         if (!GetInput(2)->GetKeywordParam(m_kind, kLimiterKinds, LIMIT_RECTANGLE))
             return Refuse(L"bad value for input %s", { 2 }, true, __LINE__);
-        if (!GetInput(3)->GetNumberParam(m_max, 1) || m_max <= 0)
+        if (!GetInput(3)->GetNumberParam(m_max, 1) || !(m_max > 0))
             return Refuse(L"bad value for input %s", { 3 }, true, __LINE__);
-        if (!GetInput(4)->GetNumberParam(m_lim, 1) || m_lim <= 0 || m_lim > m_max)
+        if (!GetInput(4)->GetNumberParam(m_lim, 1) || !(m_lim > 0 && m_lim <= m_max))
             return Refuse(L"bad value for input %s", { 4 }, true, __LINE__);
         m_ratio = m_lim / m_max;
         if (m_max > m_lim)
@@ -310,9 +313,9 @@ public:
         m_state = m_kind == ENVELOPE_EXPONENTIAL ? std::pow(0.5, 1.0 / m_length) : 0;
         if (!GetInput(4)->GetKeywordParam(m_unit, kPpmUnits, UNIT_VALUE))
             return Refuse(L"bad value for input %s", { 4 }, true, __LINE__);
-        if (!GetInput(5)->GetNumberParam(m_reference, 1.0) || m_reference <= 0)
+        if (!GetInput(5)->GetNumberParam(m_reference, 1.0) || !(m_reference > 0))
             return Refuse(L"bad value for input %s", { 5 }, true, __LINE__);
-        if (!GetInput(6)->GetNumberParam(m_size, 100.0) || m_size <= 0)
+        if (!GetInput(6)->GetNumberParam(m_size, 100.0) || !(m_size > 0))
             return Refuse(L"bad value for input %s", { 6 }, true, __LINE__);
         return true;
     }

@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -88,7 +90,12 @@ protected:
         if (!GetInput(first + 3)->GetBoolParam(norm, 0))
             return Fail(texts.windowType, texts.line + 3);
         m_windowNorm = norm != 0;
+        // The frames of L, their transform of the next power of two and the spectra: a few
+        // frames' worth, asked for whole; a transform length no int holds cannot be had.
+        if (m_len > (1 << 30))
+            throw std::bad_alloc();
         m_fftLen = NextPowerOfTwo(m_len);
+        RequireStorage(static_cast<std::uint64_t>(m_fftLen), 8 * sizeof(double));
         return true;
     }
 

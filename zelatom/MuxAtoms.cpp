@@ -8,6 +8,8 @@
 // Both meter X and Y in dB while the processor runs. Frames must keep the length L they had
 // at preparation: a frame that changed ends the step with an error.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "dsp/dynamics/MuxProcessor.h"
@@ -40,9 +42,13 @@ protected:
     {
         double sel = 0;
         double length = 0;
-        if (!GetInput(1)->GetNumber(sel) || !GetInput(2)->GetNumber(length) || length < kMinimumLength)
+        if (!GetInput(1)->GetNumber(sel) || !GetInput(2)->GetNumber(length)
+            || !(length >= kMinimumLength && length <= INT_MAX))
             return false;
         m_length = static_cast<int>(length);
+        // The outputs, the work frames and the processor's: a few frames of L, asked for whole.
+        RequireStorage(
+            static_cast<std::uint64_t>(m_length), (static_cast<std::uint64_t>(vectors) + 8) * sizeof(double));
         for (int o = 1; o <= GetOutputCount(); ++o) {
             CSPData* value = GetOutput(o)->WaitForConsumers();
             const bool made = o <= vectors ? value->SetVectorFilled(m_length, 0) == SPDATA_VECTOR
@@ -56,7 +62,7 @@ protected:
     bool InitProcessor(int rateInput)
     {
         double rate = 0;
-        if (!GetInput(rateInput)->GetNumberParam(rate, kDefaultRate) || rate < 1)
+        if (!GetInput(rateInput)->GetNumberParam(rate, kDefaultRate) || !(rate >= 1))
             return false;
         m_processor.Init(m_length, rate);
         m_active = true;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -110,6 +111,11 @@ protected:
                 1111);
         if (!GetInput(first + 3)->GetIntParam(s.fftLength, s.length) || s.fftLength < s.length)
             return refuse(L"input LFFT is not a number, or it is lower than input L", 1115);
+        // The frames, window and spectra of the transform, asked for whole; a length past 2^30
+        // has no power of two in the int range.
+        RequireStorage(
+            s.fftLength > (1 << 30) ? UINT64_MAX : static_cast<std::uint64_t>(NextPowerOfTwo(s.fftLength)),
+            12 * sizeof(double));
         s.fftLength = NextPowerOfTwo(s.fftLength);
         if (!GetInput(fmt)->GetKeywordParam(s.format, kFormats, FORMAT_COMPLEX))
             return refuse(L"bad sixth input", 1119);

@@ -17,6 +17,7 @@
 // Both analyse everything they read in Prepare again in every step.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -115,6 +116,10 @@ public:
             return Fail(FormatW(L"missing or bad input signal, requiring %d rows", n));
         const int width = 2 * m_half;
         try {
+            // Every frame's candidates, asked for whole before the first is made.
+            RequireStorage(static_cast<std::uint64_t>(m_frames),
+                static_cast<std::uint64_t>(m_maxCand) * sizeof(SPitchSlot) + sizeof(PitchFrame)
+                    + sizeof(int));
             m_starts.assign(static_cast<std::size_t>(m_frames), 0);
             m_analysis.assign(static_cast<std::size_t>(m_frames), PitchFrame());
             for (PitchFrame& frame : m_analysis)

@@ -109,7 +109,7 @@ protected:
     // which must still be an int.
     bool ReadSettings(int srInput, int lbufInput, int nbufInput)
     {
-        if (!GetInput(srInput)->GetNumberParam(m_rate, kDefaultRate) || m_rate < 1)
+        if (!GetInput(srInput)->GetNumberParam(m_rate, kDefaultRate) || !(m_rate >= 1))
             return false;
         if (!GetInput(lbufInput)->GetIntParam(m_lbuf, m_lfrm) || m_lbuf < m_lfrm)
             return false;

@@ -74,6 +74,14 @@ public:
         m_pOut = MakeFloatCursor(*out, SOUNDFILE_READWRITE, 0);
         if (!m_pOut)
             return FailInput(L"failed to set writable float buffer for input %s", IN_WO);
+        // The input and output buffers and the kernel table, asked for whole.
+        FindPhases();
+        const std::uint64_t taps = 2 * static_cast<std::uint64_t>(m_nHalf) + 1;
+        if (!FitsInMemory(2 * static_cast<std::uint64_t>(m_nIO) * sizeof(float)
+                + static_cast<std::uint64_t>(m_nPhases) * taps * sizeof(double)))
+            return Fail(
+                FormatW(L"failed to allocate float buffer of %d entries for input %s - short on storage",
+                    m_nIO, GetInputName(IN_WO)));
         m_input.assign(static_cast<std::size_t>(m_nIO), 0.0f);
         m_inputLength = m_pIn->GetLast() - m_pIn->GetFirst();
         m_loadedStart = 0;
@@ -182,11 +190,11 @@ private:
         return true;
     }
 
-    // The ratio as p/q with a small q gives exact positions and a kernel table of q phases.
-    void MakeKernelTable()
+    // The ratio as p/q with a small q gives exact positions and a kernel table of q phases;
+    // no such q leaves m_nPhases 0.
+    void FindPhases()
     {
         m_nPhases = 0;
-        m_kernels.clear();
         for (int q = 1; q <= kMaxPhases; ++q) {
             const double p = std::round(m_ratio * q);
             if (std::fabs(m_ratio * q - p) < 1e-9 * q) {
@@ -195,6 +203,12 @@ private:
                 break;
             }
         }
+    }
+
+    // The kernel table of the phases FindPhases found.
+    void MakeKernelTable()
+    {
+        m_kernels.clear();
         if (m_nPhases == 0)
             return;
         const int taps = 2 * m_nHalf + 1;

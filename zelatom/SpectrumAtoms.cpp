@@ -63,6 +63,9 @@ public:
         int lfft = 0;
         if (!GetInput(4)->GetIntParam(lfft, m_frame) || lfft < m_frame)
             return FailAt(L"bad or missing window length (fourth input)", kDspSource, 240);
+        // A transform length past 2^30 has no power of two in the int range.
+        if (lfft > (1 << 30))
+            return FailAt(L"short on storage", kDspSource, 257);
         m_length = m_method == METHOD_FFT ? NextPowerOfTwo(lfft) : lfft + lfft % 2;
         const int bins = m_length / 2 + 1;
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_type == SPEC_COMPLEX ? m_length + 2 : bins, 0)

@@ -193,7 +193,7 @@ private:
         }
         int reverse = 0, array = 0;
         GetInput(In(L"REV"))->GetBoolParam(reverse, 0);
-        if (!GetInput(In(L"D"))->GetNumberParam(m_damping, 0) || m_damping < 0 || m_damping > 1)
+        if (!GetInput(In(L"D"))->GetNumberParam(m_damping, 0) || !(m_damping >= 0 && m_damping <= 1))
             return FailAt(L"input D must be a number neither lower than zero nor higher than one",
                 kWaveSource, __LINE__);
         GetInput(In(L"TYP"))->GetBoolParam(array, 0);

@@ -1,9 +1,11 @@
 #include "zelatom/WaveItemStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "base/number/TargetClones.h"
+#include "platform/Memory.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/spu/SPData.h"
 #include "runtime/spu/SPUnit.h"
@@ -66,6 +68,10 @@ bool CWaveItemStream::Reserve(int maxFrames)
 {
     if (!m_access || maxFrames < 1)
         return false;
+    // A buffer of frames that a script chose is asked for before it is made.
+    if (!FitsInMemory(
+            static_cast<std::uint64_t>(maxFrames) * static_cast<std::uint64_t>(m_channels), sizeof(float)))
+        return false;
     try {
         m_floats.assign(static_cast<std::size_t>(maxFrames) * m_channels, 0.0f);
     } catch (const std::bad_alloc&) {
@@ -83,6 +89,8 @@ bool CSFIOReadAhead::Start(CSFIOAccess& cursor, int frames)
         || (cursor.GetMode() & SOUNDFILE_BACKWARDS) != 0 || !cursor.GetStream().GetChangeCount(count))
         return true;
     m_frameBytes = static_cast<std::size_t>(std::max<std::int64_t>(cursor.GetBufferBytes(1, 0), 1));
+    if (!FitsInMemory(static_cast<std::uint64_t>(frames), m_frameBytes))
+        return false;
     try {
         m_ahead.assign(static_cast<std::size_t>(frames) * m_frameBytes, 0);
     } catch (const std::bad_alloc&) {
@@ -208,7 +216,9 @@ EWaveBind ReadWholeWave(
         return bound;
     rate = stream.GetSampleRate();
     const std::int64_t length = stream.GetLength();
-    if (length < 1 || length > (1 << 30) || !stream.Reserve(static_cast<int>(length)))
+    if (length < 1 || length > (1 << 30)
+        || !FitsInMemory(static_cast<std::uint64_t>(length), sizeof(float) + sizeof(double))
+        || !stream.Reserve(static_cast<int>(length)))
         return WAVE_BOUND;
     try {
         signal.assign(static_cast<std::size_t>(length), 0.0);

@@ -12,7 +12,9 @@
 // CSPAtomTESTWLLIB holds what the analysers share: the sound, the reading plan and the
 // scaling of the first output.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,10 @@ namespace qor {
 namespace {
 
 constexpr const wchar_t* kSource = L"wlTestAtom";
+
+// The bytes a sample of a block costs: the block, the sound's float buffer, and the queue's
+// levels of one or two values, doubled as the queue grows.
+constexpr std::uint64_t kBytesPerBlockSample = sizeof(double) + sizeof(float) + 8 * sizeof(double);
 
 class CSPAtomTESTWLLIB : public CSPAtom {
 protected:
@@ -84,6 +90,10 @@ protected:
         const int unit = 1 << queue.Levels();
         m_chunk = m_maxSize >= 1 ? m_maxSize : std::min(std::max(m_toFeed, 1), 100000);
         m_chunk = std::max(unit, m_chunk / unit * unit);
+        // A block is read, converted and queued (the queue's levels, twice over as it grows):
+        // what a block of MAXSIZE costs is asked for whole before any of it is made.
+        if (!FitsInMemory(static_cast<std::uint64_t>(m_chunk), kBytesPerBlockSample))
+            return false;
         if (!m_wave.Reserve(m_chunk))
             return false;
         m_block.assign(static_cast<std::size_t>(m_chunk), 0.0);
@@ -240,8 +250,11 @@ public:
         else if (grid == GRID_VECTOR)
             ok = m_analyser.InitList(flags, hop, rate, k0, cut, order, list, m_maxSize, 0.45, 0.4, k0Step);
         else
-            ok = m_analyser.InitGrid(flags, hop, rate, k0, cut, order, static_cast<int>(count), p1, p2,
-                m_maxSize, 0.45, 0.4, k0Step);
+            // A count below 1 (or NaN) is refused by the grid as 0 is; one beyond the int range
+            // cannot be had.
+            ok = count < INT_MAX
+                && m_analyser.InitGrid(flags, hop, rate, k0, cut, order,
+                    count >= 1 ? static_cast<int>(count) : 0, p1, p2, m_maxSize, 0.45, 0.4, k0Step);
         if (!ok)
             return FailAt(L"failed to initialize analyzer - this may due to bad input values, or to a "
                           L"shortness on storage",

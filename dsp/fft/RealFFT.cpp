@@ -1,6 +1,7 @@
 #include "dsp/fft/RealFFT.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "dsp/fft/FFTWPlans.h"
 #include "dsp/fft/PowerOfTwo.h"
@@ -22,7 +23,9 @@ struct CRealFFT::SBuffers {
 CRealFFT::CRealFFT(int n, double scale, EFFTWPlanning planning)
     : m_scale(scale)
 {
-    if (n < 8 || n % 2 != 0)
+    // The two buffers and the plans' work, about four signals of n: a length that cannot be
+    // had now leaves the transform unusable before anything is allocated.
+    if (n < 8 || n % 2 != 0 || !FitsInMemory(static_cast<std::uint64_t>(n), 4 * sizeof(double)))
         return;
     auto buffers = std::make_unique<SBuffers>();
     // The plans first: the cache refuses a length the machine cannot hold before anything of

@@ -2,10 +2,31 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
+#include "platform/Memory.h"
+
 namespace qor {
+
+namespace {
+
+// What one lag costs beyond the kernel: its windows, lag products, transform buffers and frame
+// values, with room to spare.
+constexpr std::uint64_t kBytesPerLag = 256;
+
+// Whether an analyser of lags lags, smoothHalf smoothing values and kernel kernel values can be
+// made: its frame length must be an int, and the whole of it must be had now.
+bool Affordable(std::uint64_t lags, std::uint64_t smoothHalf, std::uint64_t kernel)
+{
+    if (2 * lags + 2 * smoothHalf >= static_cast<std::uint64_t>(INT_MAX))
+        return false;
+    return FitsInMemory((lags + smoothHalf) * kBytesPerLag + kernel * sizeof(double));
+}
+
+} // namespace
 
 std::vector<double> MakeLagWindow(int type, int n, bool squared)
 {
@@ -89,13 +110,15 @@ void CWLLagTransform::Free()
 bool CWLCohenAnalyser::Begin(std::uint32_t flags, int hop, double& rate, int& lagLen, int& smoothLen)
 {
     Reset(true);
-    if (rate < 1)
+    if (!(rate >= 1))
         return Fail(WLERR_RATE);
     if (lagLen < 64)
         return Fail(WLERR_FRAME_LENGTH);
     if (hop < 1)
         return Fail(WLERR_HOP);
     if (flags & CWLResampler::kDoubleRate) {
+        if (lagLen > INT_MAX / 2 || smoothLen > INT_MAX / 2)
+            return Fail(WLERR_STORAGE);
         smoothLen *= 2;
         lagLen *= 2;
         rate *= 2;
@@ -133,6 +156,11 @@ bool CWLCohenAnalyser::InitChoiWilliams(std::uint32_t flags, int hop, double rat
     m_lags = (lagLen - 1) / 2 + 1;
     const int s = smoothLen >= 5 ? std::min(m_lags, smoothLen) : 5;
     m_smoothHalf = s / 2 + 1;
+    if (!Affordable(static_cast<std::uint64_t>(m_lags), static_cast<std::uint64_t>(m_smoothHalf),
+            static_cast<std::uint64_t>(m_lags - 1) * static_cast<std::uint64_t>(m_smoothHalf - 1))) {
+        Reset(true);
+        return Fail(WLERR_STORAGE);
+    }
     m_frameLen = 2 * m_lags + 2 * (m_smoothHalf - 1) - 1;
     m_lagWindowType = lagWindowType;
     m_lagWindow = MakeLagWindow(lagWindowType, m_lags, true);
@@ -171,6 +199,11 @@ bool CWLCohenAnalyser::InitWignerVille(std::uint32_t flags, int hop, double rate
         return false;
     m_rate = rate;
     m_lags = (lagLen - 1) / 2 + 1;
+    if (!Affordable(
+            static_cast<std::uint64_t>(m_lags), static_cast<std::uint64_t>(s > 0 ? s / 2 + 1 : 0), 0)) {
+        Reset(true);
+        return Fail(WLERR_STORAGE);
+    }
     if (s > 0) {
         m_smoothHalf = s / 2 + 1;
         m_frameLen = 2 * m_lags + 2 * (m_smoothHalf - 1) - 1;

@@ -1,7 +1,11 @@
 #include "dsp/multirate/WLQueue.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <new>
+
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -112,6 +116,10 @@ bool CWLQueue::EnsureCapacity(int n)
         return true;
     // The first block holds b slots; later growth doubles, keeping the contents.
     const int size = m_capacity == 0 ? b : 2 * b;
+    // The pyramid's levels halve: together less than twice the first, asked for whole.
+    if (!FitsInMemory(2 * static_cast<std::uint64_t>(size) * static_cast<std::uint64_t>(m_valuesPerSlot),
+            sizeof(double)))
+        return Fail(WLERR_STORAGE);
     try {
         for (int k = 0; k <= m_levels; ++k)
             m_buf[static_cast<std::size_t>(k)].resize(static_cast<std::size_t>(size >> k) * m_valuesPerSlot);
@@ -130,6 +138,9 @@ bool CWLQueue::Push(const void* block, int n)
         return Fail(WLERR_STATE);
     if (n < 1 || n % BlockUnit() != 0)
         return Fail(WLERR_BLOCK);
+    // Capacities double past the need: a need beyond a quarter of the int range cannot be had.
+    if (n > INT_MAX / 4 - m_fill[0])
+        return Fail(WLERR_STORAGE);
     if (!EnsureCapacity(m_fill[0] + n))
         return false;
     const double* src = static_cast<const double*>(block);

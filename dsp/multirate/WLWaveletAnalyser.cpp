@@ -1,11 +1,14 @@
 #include "dsp/multirate/WLWaveletAnalyser.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <numbers>
 
 #include "dsp/multirate/WLKernels.h"
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -14,6 +17,10 @@ namespace {
 constexpr int kFamilyGaussGeneral = 1;
 constexpr int kFamilyGaussDeriv = 3;
 constexpr int kFamilyMexicanHat = 4;
+
+// What one frequency of the grid costs beyond its kernel: its value, kernel record, level and
+// coefficients.
+constexpr std::uint64_t kBytesPerFrequency = 64;
 
 bool FixedK0(int family)
 {
@@ -40,22 +47,22 @@ bool CWLKernelBank::Configure(
     if (k0Step != 0) {
         if ((flags & CWLWaveletAnalyser::kDecimate) || FixedK0(family))
             return SetError(error, WLERR_FIXED_K0);
-        if (k0 < 0.5)
+        if (!(k0 >= 0.5))
             return SetError(error, WLERR_K0);
-        if (geometric ? (k0Step < 0 || k0 * std::pow(k0Step, count - 1) < 0.5)
-                      : (k0 + (count - 1) * k0Step < 0.5))
+        if (geometric ? !(k0Step >= 0 && k0 * std::pow(k0Step, count - 1) >= 0.5)
+                      : !(k0 + (count - 1) * k0Step >= 0.5))
             return SetError(error, WLERR_K0_STEP);
     }
-    if (cut < 1)
+    if (!(cut >= 1))
         return SetError(error, WLERR_CUTOFF);
     if (family >= kWLFamilyCount)
         return SetError(error, WLERR_GRID_TYPE);
     if (family == kFamilyMexicanHat) {
         k0 = WLFamilyK0(family, k0);
     } else {
-        if (k0 < 0.5)
+        if (!(k0 >= 0.5))
             return SetError(error, WLERR_K0);
-        if ((family == kFamilyGaussGeneral || family == kFamilyGaussDeriv) && order < 1)
+        if ((family == kFamilyGaussGeneral || family == kFamilyGaussDeriv) && !(order >= 1))
             return SetError(error, WLERR_ORDER);
         if (family == kFamilyGaussDeriv) {
             m_order = static_cast<int>(order + 0.5);
@@ -78,20 +85,17 @@ bool CWLKernelBank::Build(int index, double rate, double freq, double k0, int* e
 {
     if (index < 0 || index >= m_count)
         return SetError(error, WLERR_KERNEL_INDEX);
-    if (rate < 1)
+    if (!(rate >= 1))
         return SetError(error, WLERR_RATE);
     if (!(freq > 0) || freq > rate / 2)
         return SetError(error, WLERR_KERNEL_FREQ);
-    double k = k0;
-    if (!(k > 0)) {
-        if (m_k0Step == 0)
-            k = m_k0;
-        else if (m_k0Geometric)
-            k = m_k0 * std::pow(m_k0Step, index);
-        else
-            k = m_k0 + index * m_k0Step;
-    }
-    const int d = static_cast<int>(k * m_cut * rate / freq);
+    const double k = Wavenumber(index, k0);
+    // The half width grows with k0 and the cut-off: one that no int holds, or a kernel that
+    // cannot be had now, is a shortness of storage, found before anything is allocated.
+    const double half = HalfWidth(index, rate, freq, k0);
+    if (!(half < INT_MAX / 4) || !FitsInMemory(4 * static_cast<std::uint64_t>(half) + 2, sizeof(double)))
+        return SetError(error, WLERR_STORAGE);
+    const int d = static_cast<int>(half);
     const std::size_t width = 2 * static_cast<std::size_t>(d) + 1;
     std::vector<double>& kernel = m_kernels[static_cast<std::size_t>(index)];
     try {
@@ -112,6 +116,20 @@ bool CWLKernelBank::Build(int index, double rate, double freq, double k0, int* e
         im[d - j] = -delta * i;
     }
     return true;
+}
+
+double CWLKernelBank::Wavenumber(int index, double k0) const
+{
+    if (k0 > 0)
+        return k0;
+    if (m_k0Step == 0)
+        return m_k0;
+    return m_k0Geometric ? m_k0 * std::pow(m_k0Step, index) : m_k0 + index * m_k0Step;
+}
+
+double CWLKernelBank::HalfWidth(int index, double rate, double freq, double k0) const
+{
+    return std::trunc(Wavenumber(index, k0) * m_cut * rate / freq);
 }
 
 void CWLKernelBank::Apply(int index, double* re, double* im, const double* centre) const
@@ -157,6 +175,17 @@ bool CWLWaveletAnalyser::SetUp(double k0, double cut, double order, int maxSize,
             frameLen = 2 * (frameLen + CWLDecimator::kHalf) - 1;
     } else {
         m_levelOf.clear();
+        // Every kernel and the frame of the widest, asked for whole before the first is made.
+        double values = 0, widestHalf = 0;
+        for (int i = 0; i < count; ++i) {
+            const double own = k0s ? (*k0s)[static_cast<std::size_t>(i)] : -1;
+            const double half = m_bank.HalfWidth(i, m_rate, m_freq[static_cast<std::size_t>(i)], own);
+            values += 4 * half + 2;
+            widestHalf = std::max(widestHalf, half);
+        }
+        values += 4 * widestHalf + 2;
+        if (!(values < 1e18) || !FitsInMemory(static_cast<std::uint64_t>(values), sizeof(double)))
+            return Fail(WLERR_STORAGE);
         int widest = 0;
         for (int i = 0; i < count; ++i) {
             const double own = k0s ? (*k0s)[static_cast<std::size_t>(i)] : -1;
@@ -187,7 +216,7 @@ bool CWLWaveletAnalyser::InitGrid(std::uint32_t flags, int hop, double rate, dou
     double order, int count, double p1, double p2, int maxSize, double cutoff, double edge, double k0Step)
 {
     Reset(true);
-    if (rate < 1)
+    if (!(rate >= 1))
         return Fail(WLERR_RATE);
     if (count < 1)
         return Fail(WLERR_FREQ_COUNT);
@@ -203,18 +232,20 @@ bool CWLWaveletAnalyser::InitGrid(std::uint32_t flags, int hop, double rate, dou
         step = p1 > 0 && p2 > 0 && count > 1 ? std::pow(p2 / p1, 1.0 / (count - 1)) : 0;
         grid = 0x30;
     }
-    if (p1 <= 0)
+    if (!(p1 > 0))
         return Fail(WLERR_FIRST_FREQ);
+    if (!FitsInMemory(static_cast<std::uint64_t>(count), kBytesPerFrequency))
+        return Fail(WLERR_STORAGE);
     m_freq.resize(static_cast<std::size_t>(count));
     if (grid == 0x20) {
-        if (step <= 0)
+        if (!(step > 0))
             return Fail(WLERR_LIN_STEP);
         if (p1 + (count - 1) * step > rate / 2 * (1 + 1e-12))
             return Fail(WLERR_LAST_FREQ);
         for (int k = 0; k < count; ++k)
             m_freq[static_cast<std::size_t>(k)] = p1 + k * step;
     } else {
-        if (step <= 1)
+        if (!(step > 1))
             return Fail(WLERR_QUOTIENT);
         if (p1 * std::pow(step, count - 1) > rate / 2 * (1 + 1e-12))
             return Fail(WLERR_LAST_FREQ);
@@ -235,7 +266,7 @@ bool CWLWaveletAnalyser::InitList(std::uint32_t flags, int hop, double rate, dou
     double order, const std::vector<double>& values, int maxSize, double cutoff, double edge, double k0Step)
 {
     Reset(true);
-    if (rate < 1)
+    if (!(rate >= 1))
         return Fail(WLERR_RATE);
     if (values.empty())
         return Fail(WLERR_FREQ_COUNT);
@@ -260,12 +291,14 @@ bool CWLWaveletAnalyser::InitList(std::uint32_t flags, int hop, double rate, dou
     double order, int count, const void* values, int maxSize, double cutoff, double edge, double k0Step)
 {
     Reset(true);
-    if (rate < 1)
+    if (!(rate >= 1))
         return Fail(WLERR_RATE);
     if (count < 1)
         return Fail(WLERR_FREQ_COUNT);
     if (!values)
         return Fail(WLERR_NO_BUFFER);
+    if (!FitsInMemory(static_cast<std::uint64_t>(count), kBytesPerFrequency))
+        return Fail(WLERR_STORAGE);
     std::vector<double> list(static_cast<std::size_t>(count));
     if (flags & kListDoubles)
         std::copy_n(static_cast<const double*>(values), count, list.begin());
@@ -281,7 +314,7 @@ bool CWLWaveletAnalyser::InitTable(std::uint32_t flags, int hop, double rate, do
     const int family = static_cast<int>((flags & kFamilyMask) >> 8);
     if (FixedK0(family))
         return Fail(WLERR_FIXED_K0);
-    if (rate < 1)
+    if (!(rate >= 1))
         return Fail(WLERR_RATE);
     if (freqs.size() != k0s.size())
         return Fail(WLERR_TABLE);

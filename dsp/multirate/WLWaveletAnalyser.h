@@ -19,6 +19,9 @@ public:
         std::uint32_t flags, int count, double k0, double cut, double order, double k0Step, int* error);
     // The kernel of frequency index at the given rate; k0 <= 0 takes the bank's k0 (and step).
     bool Build(int index, double rate, double freq, double k0, int* error);
+    // The half width d that Build gives that kernel (2d + 1 values), before any check; k0 as
+    // for Build.
+    double HalfWidth(int index, double rate, double freq, double k0) const;
     // re and im at the samples centre[-d ... d].
     void Apply(int index, double* re, double* im, const double* centre) const;
     void Free();
@@ -27,6 +30,9 @@ public:
     const std::vector<double>& Kernel(int index) const { return m_kernels[static_cast<std::size_t>(index)]; }
 
 private:
+    // The wavenumber of kernel index: k0 when above 0, else the bank's k0 stepped to index.
+    double Wavenumber(int index, double k0) const;
+
     int m_count = 0;
     int m_order = 0;
     int m_family = 0;

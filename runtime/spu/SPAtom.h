@@ -17,11 +17,14 @@
 // without a thread of its own); only its ports are read and notified across threads.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/Memory.h"
 #include "runtime/spu/AtomSignature.h"
 #include "runtime/spu/SPData.h"
 #include "runtime/spu/SPIn.h"
@@ -30,6 +33,16 @@
 namespace qor {
 
 class CSPUnit;
+
+// Throws std::bad_alloc, as the allocation itself would, when count elements of elementBytes
+// each cannot be had now (FitsInMemory). A size that an atom's input sets is checked so, whole,
+// before anything is allocated: Linux lends address space freely, and an oversized request
+// would grow until the out-of-memory killer ends the session. Any thread.
+inline void RequireStorage(std::uint64_t count, std::uint64_t elementBytes)
+{
+    if (!FitsInMemory(count, elementBytes))
+        throw std::bad_alloc();
+}
 
 // Atom states, every change the base's: the preparation passes move an atom from Created
 // through HalfPrepared to Ready (or Invalid); Start and Stop move it between Ready and

@@ -127,5 +127,30 @@ TEST(CohenAnalyser, SinePeaksAtItsBin)
     }
 }
 
+TEST(CohenAnalyser, LengthsThatCannotBeHadAreRefused)
+{
+    // 1e9 lags of Wigner-Ville (some 2.6e11 bytes); a Choi-Williams kernel of 5e8 x 2.5e8
+    // values; lag and smoothing lengths that the doubled rate takes out of the int range.
+    struct SCase {
+        bool choi;
+        std::uint32_t flags;
+        int lagLen, smoothLen;
+    };
+    const SCase cases[] = {
+        { false, kDoubles, 2000000000, 0 },
+        { true, kDoubles, 1000000000, 1000000000 },
+        { false, kDoubles | CWLResampler::kDoubleRate, 1200000000, 0 },
+    };
+    for (const SCase& c : cases) {
+        CWLCohenAnalyser a;
+        const bool made = c.choi ? a.InitChoiWilliams(c.flags, 8, 8000, -1, c.lagLen, 0, c.smoothLen, 1, 1e-8)
+                                 : a.InitWignerVille(c.flags, 8, 8000, -1, c.lagLen, 0, c.smoothLen, 0);
+        EXPECT_FALSE(made) << c.lagLen;
+        EXPECT_EQ(a.GetError(), WLERR_STORAGE) << c.lagLen;
+        EXPECT_EQ(a.GetQueue(), nullptr);
+        EXPECT_TRUE(a.InitWignerVille(kDoubles, 8, 8000, -1, 64, 0, 9, 0)) << a.GetError();
+    }
+}
+
 } // namespace
 } // namespace qor

@@ -8,6 +8,7 @@
 
 #include "MultirateExpectations.h"
 #include "dsp/multirate/WLQueue.h"
+#include "platform/Memory.h"
 
 namespace qor {
 namespace {
@@ -274,6 +275,28 @@ TEST(MultirateQueue, SoftResetKeepsTheConditioner)
     ASSERT_TRUE(q.GetFrame(b.data(), &len, 0));
     EXPECT_EQ(a, b);
     EXPECT_NEAR(b[0], test::kLowPassDcGain[0], 1e-9);
+}
+
+TEST(MultirateQueue, GrowthThatCannotBeHadIsRefusedBeforeTheBlockIsRead)
+{
+    CWLQueue q;
+    ASSERT_TRUE(q.Init(kDoubles, 512, 128, -1, 0, 0.45, 0.4));
+    const std::vector<double> block(16, 1.0);
+    ASSERT_TRUE(q.Push(block.data(), 16));
+    // Blocks that the pointer does not hold: each is refused before it is read.
+    // 2^29 slots, doubled as the queue grows, leave the int range.
+    EXPECT_FALSE(q.Push(block.data(), 1 << 29));
+    EXPECT_EQ(q.GetError(), WLERR_STORAGE);
+    // 2^26 slots (levels of 1 GB) under a budget that gives nothing beyond small requests.
+    SetMemoryBudget(1);
+    const bool grown = q.Push(block.data(), 1 << 26);
+    SetMemoryBudget(0);
+    EXPECT_FALSE(grown);
+    EXPECT_EQ(q.GetError(), WLERR_STORAGE);
+    // The queue keeps what it held and takes more.
+    EXPECT_EQ(q.Fill(0), 16);
+    EXPECT_TRUE(q.Push(block.data(), 16));
+    EXPECT_EQ(q.Fill(0), 32);
 }
 
 } // namespace

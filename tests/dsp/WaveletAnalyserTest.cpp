@@ -120,5 +120,38 @@ TEST(WaveletAnalyser, ToneGivesItsPeakAndAConstantPhase)
     }
 }
 
+TEST(WaveletAnalyser, GridsAndKernelsThatCannotBeHadAreRefused)
+{
+    // Before anything is allocated: 2e9 frequencies; a kernel of half width k0 x cut x rate /
+    // f = 1e9 x 3 x 16000 / 100 (k0, then the cut-off); 2e4 x 3 x 16000 / 100 = 9.6e6 per
+    // kernel over 2e4 kernels of a list, together 6e12 bytes.
+    struct SCase {
+        int count;
+        double k0, cut;
+    };
+    const SCase cases[] = { { 2000000000, 5, 3 }, { 4, 1e9, 3 }, { 4, 5, 1e9 } };
+    for (const SCase& c : cases) {
+        CWLWaveletAnalyser a;
+        EXPECT_FALSE(a.InitGrid(0x00, 32, 16000, c.k0, c.cut, 2, c.count, 100, 1000, -1, 0.45, 0.4, 0))
+            << c.count << " " << c.k0 << " " << c.cut;
+        EXPECT_EQ(a.GetError(), WLERR_STORAGE);
+        EXPECT_FALSE(a.IsReady());
+    }
+    std::vector<double> list(20000);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        list[i] = 100 + 0.1 * static_cast<double>(i);
+    CWLWaveletAnalyser a;
+    EXPECT_FALSE(a.InitList(0, 32, 16000, 2e4, 3, 2, list, -1, 0.45, 0.4, 0));
+    EXPECT_EQ(a.GetError(), WLERR_STORAGE);
+    // NaN settings fail their range checks.
+    EXPECT_FALSE(a.InitGrid(0x00, 32, 16000, std::nan(""), 3, 2, 4, 100, 1000, -1, 0.45, 0.4, 0));
+    EXPECT_EQ(a.GetError(), WLERR_K0);
+    EXPECT_FALSE(a.InitGrid(0x00, 32, 16000, 5, std::nan(""), 2, 4, 100, 1000, -1, 0.45, 0.4, 0));
+    EXPECT_EQ(a.GetError(), WLERR_CUTOFF);
+    EXPECT_FALSE(a.InitGrid(0x00, 32, std::nan(""), 5, 3, 2, 4, 100, 1000, -1, 0.45, 0.4, 0));
+    EXPECT_EQ(a.GetError(), WLERR_RATE);
+    EXPECT_TRUE(a.InitGrid(0x00, 32, 16000, 5, 3, 2, 4, 100, 1000, -1, 0.45, 0.4, 0)) << a.GetError();
+}
+
 } // namespace
 } // namespace qor
