@@ -145,7 +145,8 @@ bool PathWithRuns(const SAmudCall& call, bool withSummary)
     double summary[kSummarySize] = {};
     if (n >= 4 && T > 0) {
         std::fill(result.begin(), result.end(), 0.0);
-        CQuadraticFit fit(n);
+        // Only windows shorter than the path are fitted: a longer one never needs its points.
+        CQuadraticFit fit(std::min(n, N));
         fit.SetXRamp(0, 1);
         bool open = false;
         int runStart = 0, runEnd = 0, runs = 0, longestStart = 0, longestEnd = -1;

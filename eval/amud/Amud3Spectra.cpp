@@ -128,7 +128,8 @@ struct SLifterSettings {
 void Roughness(qorNumber& result, const SLifterSettings& s)
 {
     const int C = result.GetRows(), wh = s.halfWindow, o = s.order;
-    if (wh < 2 || o < 2 || 2 * wh + 1 < o + 2 || C < 2 * wh + 1)
+    // The window fits in the track before its width is formed, so that no width overflows.
+    if (wh < 2 || o < 2 || wh > (C - 1) / 2 || o > 2 * wh - 1)
         return;
     const double* track = result.GetColumnData(3);
     double* rough = result.GetColumnData(4);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "eval/core/BuiltinArguments.h"
+#include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompt.h"
 #include "platform/WideFormat.h"
@@ -202,6 +204,12 @@ bool CGaussianMixtureEM::Init(const qorNumber& X, const qorNumber& labels, doubl
     }
     const int K = greatest + 1;
     if (K < 1)
+        return false;
+    // The responsibilities of K components for every sample, their means and variances: K is
+    // a label's value, so the whole is asked for before any of it is made.
+    const std::uint64_t perComponent
+        = static_cast<std::uint64_t>(m_n) + 2 * static_cast<std::uint64_t>(d) + 2;
+    if (!FitsInMemory(static_cast<std::uint64_t>(K), perComponent * sizeof(double)))
         return false;
     m_varianceFloor = varianceFloor;
     m_samples = RowMajor(X);

@@ -287,6 +287,13 @@ bool ModelBasedClustering(const SBuiltinCall& call)
         penalty = 1;
     if (kmin > n)
         return false;
+    // The largest mixture fitted holds, per component, a d x d covariance, a mean and a column
+    // of responsibilities: asked for as a whole before the hierarchy is built.
+    const std::uint64_t perComponent = static_cast<std::uint64_t>(d) * static_cast<std::uint64_t>(d)
+        + static_cast<std::uint64_t>(d) + static_cast<std::uint64_t>(n);
+    if (!FitsInMemory(perComponent, 3 * sizeof(double))
+        || !FitsInMemory(static_cast<std::uint64_t>(kmax) + 2, perComponent * sizeof(double)))
+        return false;
 
     CModelClustering model(X, mode);
     std::vector<double> D;

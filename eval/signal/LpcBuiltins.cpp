@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "dsp/fft/PlainTransform.h"
 #include "dsp/fft/PowerOfTwo.h"
@@ -10,6 +11,7 @@
 #include "dsp/lpc/LinearPrediction.h"
 #include "dsp/spectra/WindowShapes.h"
 #include "eval/core/BuiltinArguments.h"
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -78,6 +80,9 @@ bool LpcBuiltin(const SBuiltinCall& call)
         if (!(wanted <= (1 << 30)))
             return false;
         const int N = NextPowerOfTwo(static_cast<int>(std::ceil(wanted)));
+        // The transform's work array and the half spectrum, asked for together.
+        if (!FitsInMemory(static_cast<std::uint64_t>(N) + 2 + N / 2 + 1, sizeof(double)))
+            return false;
         return result.Allocate(N / 2 + 1, 1) && ModelSpectrum(a, E, N, result.GetColumnData(0));
     }
     case kLpcPredictor:

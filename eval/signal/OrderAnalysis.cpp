@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "dsp/fft/PlainTransform.h"
 #include "dsp/fft/RealFFT.h"
 #include "eval/core/BuiltinArguments.h"
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -76,6 +78,9 @@ bool OrderSpectrum(const SBuiltinCall& call, const double* a, int m, double binW
     const double orders = std::trunc(ScalarOr(call, 4, 500));
     const double fill = ScalarOr(call, 5, 0);
     if (!(orders > 1) || orders > 1e8 || (stepMustBePositive && !(step > 0)))
+        return false;
+    // The orders and the result they are copied into.
+    if (!FitsInMemory(static_cast<std::uint64_t>(orders), 2 * sizeof(double)))
         return false;
     std::vector<double> out(static_cast<std::size_t>(orders), fill);
     SampleOrders(a, m, rotation * step / binWidth, out);
