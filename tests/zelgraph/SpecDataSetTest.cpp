@@ -126,6 +126,13 @@ TEST_F(SpecDataSetTest, TheRingKeepsTheNewestLines)
     EXPECT_EQ(set.GetLineCount(), 0);
     EXPECT_EQ(set.GetLine(0)[0], kEmpty);
 
+    // A ring no machine holds (2e9 lines of 4096 bins) is refused before it is asked for.
+    CSpecDataSet wide(L"Y0", nullptr, nullptr, 4, 4, 4096, false);
+    EXPECT_EQ(wide.SetLineCapacity(2000000000), 0);
+    EXPECT_FALSE(wide.AddSpectrum(std::vector<double>(4096, 1.0).data()));
+    EXPECT_EQ(wide.GetLineCount(), 0);
+    EXPECT_EQ(wide.SetLineCapacity(4), 4) << "a capacity that fits is made afterwards";
+
     CSpecDataSet one(L"Y0", nullptr, nullptr, 1, 10, 2, false);
     EXPECT_TRUE(one.AddSpectrum(Spectrum(1).data()));
     EXPECT_TRUE(one.AddSpectrum(Spectrum(2).data())) << "real-time data go on";

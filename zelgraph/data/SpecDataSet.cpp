@@ -4,8 +4,10 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
+#include "platform/Memory.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/spu/SPData.h"
@@ -214,6 +216,10 @@ int CSpecDataSet::SetLineCapacity(int capacity)
     m_ring.shrink_to_fit();
     m_hasRing = false;
     m_lineCapacity = 0;
+    // A capacity a script or a transfer chose may be more than memory holds: no lines then,
+    // as when the allocation fails, and the allocator is never asked for it.
+    if (!FitsInMemory(static_cast<std::uint64_t>(wanted), sizeof(double)))
+        return m_lineCapacity;
     try {
         m_ring.assign(static_cast<std::size_t>(wanted), kEmptyValue);
         m_hasRing = true;
