@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "base/number/qorNumber.h"
 #include "dsp/spectra/WindowShapes.h"
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -28,6 +30,10 @@ bool CFIRFilter::DesignBandpass(double low, double high, int taps)
     if (!(lo < hi))
         return false;
     const int n = 2 * (std::max(taps, 5) / 2) + 1;
+    // Taps, their window and the delay line: a tap count that memory cannot hold is refused
+    // before the first is written.
+    if (!FitsInMemory(static_cast<std::uint64_t>(n), 3 * sizeof(double)))
+        return false;
     const int c = (n - 1) / 2;
     const double pi = 4 * std::atan(1.0);
     auto lowpass = [pi](double edge, int i) {

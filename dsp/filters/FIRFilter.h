@@ -15,7 +15,8 @@ public:
     void Clear() { Reset(true); }
 
     // Edges as fractions of the rate: low 0 gives a low-pass, high 0.5 a high-pass. At least 5
-    // taps, always an odd number; Hamming-windowed. False (and an empty filter) when low >= high.
+    // taps, always an odd number; Hamming-windowed. False (and an empty filter) when low >= high
+    // or when memory cannot hold the taps.
     bool DesignBandpass(double low, double high, int taps);
 
     // Filters n samples (dst may be src); returns the samples processed since the last reset.

@@ -12,6 +12,7 @@
 #include <lapacke.h>
 
 #include "eval/core/BuiltinArguments.h"
+#include "platform/Memory.h"
 
 namespace qor {
 
@@ -82,8 +83,9 @@ bool WarpingPath(const qorNumber& X, const qorNumber& Y, qorNumber& result)
     if (N <= 2 || M <= 2 || Y.GetCols() != d)
         return false;
     const std::size_t cells = static_cast<std::size_t>(N) * static_cast<std::size_t>(M);
-    // One byte per cell: a path over more than 2^31 cells is refused.
-    if (cells > (std::size_t(1) << 31))
+    // One byte per cell: a path over more than 2^31 cells is refused, and so is one whose step
+    // codes memory cannot hold now.
+    if (cells > (std::size_t(1) << 31) || !FitsInMemory(cells))
         return false;
     auto cost = [&](int i, int j) {
         double sum = 0;
