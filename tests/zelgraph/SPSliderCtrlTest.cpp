@@ -67,6 +67,24 @@ TEST(SPSliderCtrlTest, TicksStandAtTheMultiplesOfTheStepInsideTheRange)
     }
 }
 
+TEST(SPSliderCtrlTest, AStepBelowTheResolutionOfTheRangeEndsWithTicksInside)
+{
+    // 1e20 is a double whose neighbours lie 16384 apart: adding 8192 leaves it where it is.
+    QWidget dialog;
+    CFakeCtrlHost host;
+    auto* slider
+        = WithId(new CSPSliderCtrl(&dialog, host, L"V", L"R", false, ESliderTicks::Above, false), 1004);
+    host.variables[L"R"] = L"1e20 100000000000001048576 8192";
+    host.variables[L"V"] = L"1e20";
+    ASSERT_EQ(slider->Put(), 0);
+    const std::vector<int> ticks = slider->GetTicks();
+    EXPECT_LE(ticks.size(), 1001u);
+    for (int tick : ticks) {
+        EXPECT_GE(tick, 0);
+        EXPECT_LE(tick, 1000);
+    }
+}
+
 // The columns of a row of the rendered slider that hold the text colour, as runs.
 int TickMarksInRow(const QImage& image, int y)
 {

@@ -84,7 +84,10 @@ int CSPSliderCtrl::Put()
     m_dUnit = (m_dMax - m_dMin) / m_nPositions;
     m_ticks.clear();
     if (m_dTickStep > 0 && (m_dMax - m_dMin) / m_dTickStep <= m_nPositions) {
-        for (double t = std::trunc(m_dMin / m_dTickStep) * m_dTickStep; t < m_dMax; t += m_dTickStep)
+        // At most a tick per position and one on either side: a step below the values'
+        // resolution leaves t where it is, and the count ends the loop.
+        double t = std::trunc(m_dMin / m_dTickStep) * m_dTickStep;
+        for (int k = 0; t < m_dMax && k <= m_nPositions + 2; ++k, t += m_dTickStep)
             if (t > m_dMin)
                 m_ticks.push_back(ValueToPosition(t));
     }
