@@ -51,7 +51,9 @@ std::uint32_t NextRandom(ERandomStream stream)
 
 void SeedRandom(ERandomStream stream, double seed)
 {
-    if (!(seed > 0))
+    // An infinite seed names no state (its remainder is NaN): like a missing one, it continues
+    // the current sequence.
+    if (!(seed > 0) || std::isinf(seed))
         return;
     const double start = std::fabs(std::fmod(seed, 2.1778) / 2.1778 * 65536);
     g_randomStates[static_cast<int>(stream)].store(static_cast<std::uint32_t>(start) % 65536u);

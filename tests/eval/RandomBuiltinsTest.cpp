@@ -81,6 +81,14 @@ TEST_F(RandomBuiltins, SequencesFromASeed)
     qorNumber m = Value(L"Rand(0, 2, 3)");
     EXPECT_EQ(m.GetRows(), 2);
     EXPECT_EQ(m.GetCols(), 3);
+    // An infinite seed continues the sequence, as no seed does: after the seed 1 (state 30092)
+    // the generator's next two states are 54677 and 10898 ((25173 s + 13849) mod 65536).
+    EXPECT_DOUBLE_EQ(Value(L"Rand(1)").GetValue(0, 0), 54677.0 / 32768 - 1);
+    EXPECT_DOUBLE_EQ(Value(L"Rand(1e308 * 10)").GetValue(0, 0), 10898.0 / 32768 - 1);
+    Value(L"GRand(0, 1, 1)");
+    const double unseeded = Value(L"GRand(0, 1)").GetValue(0, 0);
+    Value(L"GRand(0, 1, 1)");
+    EXPECT_DOUBLE_EQ(Value(L"GRand(0, 1, 1e308 * 10)").GetValue(0, 0), unseeded);
     // A deviation not above 0 keeps 1: the same draws as with deviation 1.
     Value(L"GRand(0, 1, 3)");
     const double withOne = Value(L"GRand(5, 1)").GetValue(0, 0);
