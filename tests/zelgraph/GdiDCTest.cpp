@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFontInfo>
 #include <QImage>
 #include <QPrinter>
@@ -514,6 +516,28 @@ TEST(GdiDCTest, PrinterTargetUsesItsResolution)
     MakeLogFont(font, 100, L"Arial Unicode MS", false, false, false);
     dc.SelectPointFont(font);
     EXPECT_GT(dc.GetTextExtent(L"H").cy, 13 * printer.logicalDpiY() / 96 - 5);
+}
+
+// Pictures whose sizes come from windows and scripts: one that no machine holds (a million
+// pixels square, 4 TB) is no image, asked of the memory check before Qt allocates it (under
+// the address sanitizer Qt's own allocation would end the program); one that fits is made at
+// its size.
+TEST(GdiDCTest, APictureNoMachineHoldsIsNoImage)
+{
+    const struct {
+        int width, height;
+        bool made;
+    } cases[] = {
+        { 1000000, 1000000, false }, { 2147483647, 2147483647, false }, { 400, 300, true },
+        { 0, 0, true }, // at least one pixel
+    };
+    for (const auto& c : cases) {
+        const QImage image = MakeGdiImage(c.width, c.height);
+        EXPECT_EQ(!image.isNull(), c.made) << c.width << " x " << c.height;
+        if (c.made) {
+            EXPECT_EQ(image.size(), QSize(std::max(c.width, 1), std::max(c.height, 1)));
+        }
+    }
 }
 
 } // namespace
