@@ -182,7 +182,7 @@ TEST(JackEngineTest, APlayTheDeviceMovesLateEndsWithStop)
     CPeer peer({ "slow", server.Name(), "0.02" });
     // A server that a loaded machine broke (a client timed out) lets no client in: that is
     // no fault of the engine.
-    if (peer.Line() != "ready")
+    if (peer.Line(std::chrono::seconds(30)) != "ready")
         GTEST_SKIP() << "the peer could not join the JACK server";
     const int index = JackDeviceIndex(false);
     ASSERT_GE(index, 0);

@@ -2,13 +2,17 @@
 // its own, its output read line by line; stopped by its id.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "ChildEnd.h"
 
 extern char** environ;
 
@@ -39,18 +43,22 @@ public:
     }
     ~CPeer()
     {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
+        EndChild(m_pid);
         if (m_out)
             std::fclose(m_out);
     }
-    std::string Line()
+    // The next line the peer prints; empty when it prints none within the limit (its own
+    // waits end within a minute; a client stuck inside a stalled server never answers).
+    std::string Line(std::chrono::seconds limit = std::chrono::seconds(90))
     {
         char buffer[256];
-        if (!m_out || !std::fgets(buffer, sizeof buffer, m_out))
+        if (!m_out)
+            return {};
+        pollfd ready { ::fileno(m_out), POLLIN, 0 };
+        // Lines are read one at a time and the peer flushes after each: nothing of the next
+        // line waits in the stream's buffer while poll looks at the pipe.
+        if (::poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(limit).count())) <= 0
+            || !std::fgets(buffer, sizeof buffer, m_out))
             return {};
         std::string line(buffer);
         while (!line.empty() && line.back() == '\n')

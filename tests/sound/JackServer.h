@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ChildEnd.h"
+
 namespace qor::test {
 
 class CJackServer {
@@ -56,14 +58,7 @@ public:
         const std::string wait = "jack_wait -s " + m_name + " -w -t 10 > /dev/null 2>&1";
         m_ready = std::system(wait.c_str()) == 0;
     }
-    ~CJackServer()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
+    ~CJackServer() { EndChild(m_pid); }
     bool IsReady() const { return m_ready; }
 
     const std::string& Name() const { return m_name; }
