@@ -16,7 +16,8 @@ namespace {
 
 TimedMutex& PortAudioLock()
 {
-    static TimedMutex lock;
+    // Never destroyed: a close that went on alone may still wait for it when the process ends.
+    static TimedMutex& lock = *new TimedMutex;
     return lock;
 }
 
