@@ -34,19 +34,17 @@ CShellEnv::CShellEnv(CMainWindow* mainWindow)
 
 CShellEnv::~CShellEnv()
 {
-    std::vector<CShell*> running;
+    std::vector<std::unique_ptr<CShell>> shells;
     {
         CriticalSectionLock hold(m_lock);
-        DeleteStoppedShells(nullptr, false);
-        // Shells that still run are stopped as well rather than left with a dangling
-        // environment; they are deleted below, outside the lock, because their threads take it
-        // as they end.
+        // Stopped shells first; shells that still run are stopped as well rather than left
+        // with a dangling environment. All are deleted below, outside the lock, because their
+        // threads and the threads of their items take it as they end.
+        shells = TakeStoppedShells(nullptr);
         while (SIdNode* node = m_shells.GetHead())
-            running.push_back(static_cast<CShell*>(m_shells.Remove(node)));
+            shells.emplace_back(static_cast<CShell*>(m_shells.Remove(node)));
     }
-    for (CShell* shell : running) {
-        std::unique_ptr<CShell> owned(shell);
-    }
+    shells.clear();
 
     CriticalSectionLock hold(m_lock);
     // The shells and their items are gone: the libraries let go of what they kept for them.
@@ -139,32 +137,38 @@ int CShellEnv::GetShellCount()
     return m_shells.GetCount();
 }
 
-bool CShellEnv::DeleteStoppedShell(CShell* shell)
+std::vector<std::unique_ptr<CShell>> CShellEnv::TakeStoppedShells(CShell* shell)
 {
-    SIdNode* node = m_shells.FindByData(shell);
-    if (!node || shell->GetState() != SHELL_STOPPED)
-        return false;
-    m_shells.Remove(node);
-    // The worker has finished (state 4 is set under this lock as its last use of it), so the
-    // destructor's wait for its end does not need the lock.
-    std::unique_ptr<CShell> owned(shell);
-    return true;
+    std::vector<std::unique_ptr<CShell>> taken;
+    for (SIdNode* node = m_shells.GetHead(); node;) {
+        SIdNode* next = node->next;
+        CShell* candidate = ShellOf(node);
+        if ((!shell || candidate == shell) && candidate->GetState() == SHELL_STOPPED) {
+            // The worker has finished (state 4 is set under the lock as its last use of it).
+            m_shells.Remove(node);
+            taken.emplace_back(candidate);
+        }
+        node = next;
+    }
+    return taken;
 }
 
 bool CShellEnv::DeleteStoppedShells(CShell* shell, bool takeLock)
 {
-    std::unique_lock<CriticalSection> hold(m_lock, std::defer_lock);
-    if (takeLock)
-        hold.lock();
-    if (shell)
-        return DeleteStoppedShell(shell);
-    SIdNode* node = m_shells.GetHead();
-    while (node) {
-        SIdNode* next = node->next;
-        DeleteStoppedShell(ShellOf(node));
-        node = next;
+    std::vector<std::unique_ptr<CShell>> taken;
+    bool empty = false;
+    {
+        std::unique_lock<CriticalSection> hold(m_lock, std::defer_lock);
+        if (takeLock)
+            hold.lock();
+        taken = TakeStoppedShells(shell);
+        empty = m_shells.IsEmpty();
     }
-    return m_shells.IsEmpty();
+    // Deleting a shell ends its items, whose threads may need the lock to end (a unit that is
+    // starting its atoms asks the environment for its devices): the lock is not held for it.
+    const bool deleted = !taken.empty();
+    taken.clear();
+    return shell ? deleted : empty;
 }
 
 bool CShellEnv::RemoveStoppedShell(CShell* shell, bool takeLock)

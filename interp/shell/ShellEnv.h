@@ -75,7 +75,9 @@ public:
     CShell* GetNextShell(CShell* shell);
     int GetShellCount();
     // With a shell: deletes it when it is in the list and stopped (true). With null: does so
-    // for every shell and returns whether the list is then empty.
+    // for every shell and returns whether the list is then empty. The shells are unlinked under
+    // the lock and deleted after it is let go (with takeLock false, the caller's hold of it
+    // still covers the deletion).
     bool DeleteStoppedShells(CShell* shell, bool takeLock);
     // Unlinks a stopped shell without deleting it; whether it was removed.
     bool RemoveStoppedShell(CShell* shell, bool takeLock);
@@ -121,7 +123,9 @@ public:
 
 private:
     std::uint32_t NextShellId();
-    bool DeleteStoppedShell(CShell* shell);
+    // Unlinks the stopped shells (with a shell: that one, when stopped) and hands them over;
+    // the caller holds the lock.
+    std::vector<std::unique_ptr<CShell>> TakeStoppedShells(CShell* shell);
 
     CriticalSection m_lock;
     CIdList m_shells { true }; // name -> CShell*, owned

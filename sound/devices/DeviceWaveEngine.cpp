@@ -162,6 +162,8 @@ int CDeviceWaveEngine::Stop()
     // time-outs); everything else ends its wait at once.
     if (!(m_bufferMode && !m_input))
         m_device->Abort();
+    // The join is bounded: every wait of the thread has a time-out, and its last step, the
+    // device's Close, returns in bounded time even when the driver lost its server.
     if (m_thread) {
         m_thread->Join();
         m_thread.reset();

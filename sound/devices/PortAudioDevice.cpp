@@ -5,12 +5,41 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/BoundedCall.h"
+#include "platform/Sync.h"
 #include "platform/Text.h"
 #include "sound/files/SampleKinds.h"
 
 namespace qor {
 
 namespace {
+
+TimedMutex& PortAudioLock()
+{
+    // Never destroyed: a close that went on alone may still wait for it when the process ends.
+    static TimedMutex& lock = *new TimedMutex;
+    return lock;
+}
+
+// A hold of the PortAudio lock, taken within timeoutMs or not at all.
+class CPortAudioHold {
+public:
+    explicit CPortAudioHold(std::uint32_t timeoutMs = kPortAudioBusyMs)
+        : m_held(PortAudioLock().Lock(timeoutMs))
+    {
+    }
+    ~CPortAudioHold()
+    {
+        if (m_held)
+            PortAudioLock().Unlock();
+    }
+    CPortAudioHold(const CPortAudioHold&) = delete;
+    CPortAudioHold& operator=(const CPortAudioHold&) = delete;
+    explicit operator bool() const { return m_held; }
+
+private:
+    bool m_held;
+};
 
 // PortAudio is started once for the process and ended with the last user.
 std::shared_ptr<void> PortAudioSession()
@@ -20,9 +49,14 @@ std::shared_ptr<void> PortAudioSession()
     std::lock_guard hold(lock);
     if (auto session = current.lock())
         return session;
-    if (Pa_Initialize() != paNoError)
+    const CPortAudioHold calls;
+    if (!calls || Pa_Initialize() != paNoError)
         return nullptr;
-    std::shared_ptr<void> session(reinterpret_cast<void*>(1), [](void*) { Pa_Terminate(); });
+    std::shared_ptr<void> session(reinterpret_cast<void*>(1), [](void*) {
+        // PortAudio counts its starts: one that cannot be ended now stays with the process.
+        if (const CPortAudioHold ending; ending)
+            Pa_Terminate();
+    });
     current = session;
     return session;
 }
@@ -54,7 +88,8 @@ std::vector<SPortAudioEntry> ListPortAudioDevices(bool input)
 {
     std::vector<SPortAudioEntry> entries;
     const std::shared_ptr<void> session = PortAudioSession();
-    if (!session)
+    const CPortAudioHold calls;
+    if (!session || !calls)
         return entries;
     auto channelsOf = [input](const PaDeviceInfo* info) {
         return input ? info->maxInputChannels : info->maxOutputChannels;
@@ -76,7 +111,8 @@ double GetPortAudioMaximumRate(int paIndex, bool input)
     static constexpr double kRates[]
         = { 192000, 176400, 96000, 88200, 48000, 44100, 32000, 22050, 16000, 11025, 8000 };
     const std::shared_ptr<void> session = PortAudioSession();
-    const PaDeviceInfo* info = session ? Pa_GetDeviceInfo(paIndex) : nullptr;
+    const CPortAudioHold calls;
+    const PaDeviceInfo* info = session && calls ? Pa_GetDeviceInfo(paIndex) : nullptr;
     if (!info)
         return 0;
     PaStreamParameters parameters {};
@@ -92,12 +128,54 @@ double GetPortAudioMaximumRate(int paIndex, bool input)
     return 0;
 }
 
-struct SPortAudioCallback {
-    static int Call(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-        PaStreamCallbackFlags, void* self)
+struct CPortAudioDevice::SRing {
+    bool input = false;
+    std::size_t frameBytes = 0;
+    std::vector<std::uint8_t> bytes;
+    std::atomic<std::size_t> written { 0 }; // bytes ever put into the ring
+    std::atomic<std::size_t> read { 0 }; // bytes ever taken out
+    // Abort, or the stream ended without us (its driver lost the device): waits end at once.
+    std::atomic<bool> aborted { false };
+    std::mutex mutex;
+    std::condition_variable moved;
+
+    std::size_t Filled() const { return written.load() - read.load(); }
+    void End()
     {
-        return static_cast<CPortAudioDevice*>(self)->OnDevice(input, output, frames);
+        aborted.store(true);
+        std::lock_guard hold(mutex);
+        moved.notify_all();
     }
+
+    // The device callback: only moves frames between the device and the ring.
+    static int OnDevice(const void* input, void* output, unsigned long frames,
+        const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self)
+    {
+        auto& ring = *static_cast<SRing*>(self);
+        const std::size_t size = ring.bytes.size();
+        const std::size_t n = frames * ring.frameBytes;
+        if (ring.input) {
+            const std::size_t room = size - ring.Filled();
+            const std::size_t k = std::min(n, room - room % ring.frameBytes);
+            const std::size_t at = ring.written.load() % size;
+            const std::size_t first = std::min(k, size - at);
+            std::memcpy(&ring.bytes[at], input, first);
+            std::memcpy(&ring.bytes[0], static_cast<const std::uint8_t*>(input) + first, k - first);
+            ring.written.fetch_add(k);
+        } else {
+            const std::size_t k = std::min(n, ring.Filled());
+            const std::size_t at = ring.read.load() % size;
+            const std::size_t first = std::min(k, size - at);
+            std::memcpy(output, &ring.bytes[at], first);
+            std::memcpy(static_cast<std::uint8_t*>(output) + first, &ring.bytes[0], k - first);
+            std::memset(static_cast<std::uint8_t*>(output) + k, 0, n - k);
+            ring.read.fetch_add(k);
+        }
+        ring.moved.notify_all();
+        return paContinue;
+    }
+
+    static void OnFinished(void* self) { static_cast<SRing*>(self)->End(); }
 };
 
 CPortAudioDevice::CPortAudioDevice(int paIndex)
@@ -119,35 +197,38 @@ bool CPortAudioDevice::Open(bool input, int channels, double rate, int framesPer
     for (const SFormatRow& row : kFormats)
         if (row.kind == kind)
             format = row.format;
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(m_paIndex);
-    if (!format || !info)
+    if (!format)
+        return false;
+    auto ring = std::make_shared<SRing>();
+    ring->input = input;
+    ring->frameBytes = static_cast<std::size_t>(channels) * GetSampleBytes(kind);
+    ring->bytes.assign(ring->frameBytes * static_cast<std::size_t>(framesPerBuffer) * kDeviceRingBlocks, 0);
+    const CPortAudioHold calls;
+    const PaDeviceInfo* info = calls ? Pa_GetDeviceInfo(m_paIndex) : nullptr;
+    if (!info)
         return false;
     PaStreamParameters parameters {};
     parameters.device = m_paIndex;
     parameters.channelCount = channels;
     parameters.sampleFormat = format;
     parameters.suggestedLatency = input ? info->defaultLowInputLatency : info->defaultLowOutputLatency;
-    m_input = input;
-    m_frameBytes = static_cast<std::size_t>(channels) * GetSampleBytes(kind);
-    m_ring.assign(m_frameBytes * static_cast<std::size_t>(framesPerBuffer) * kDeviceRingBlocks, 0);
-    m_written.store(0);
-    m_read.store(0);
-    m_aborted.store(false);
     PaStream* stream = nullptr;
     if (Pa_OpenStream(&stream, input ? &parameters : nullptr, input ? nullptr : &parameters, rate,
-            paFramesPerBufferUnspecified, paNoFlag, &SPortAudioCallback::Call, this)
+            paFramesPerBufferUnspecified, paNoFlag, &SRing::OnDevice, ring.get())
         != paNoError)
         return false;
-    m_stream = stream;
-    if (Pa_StartStream(stream) != paNoError) {
-        Close();
+    if (Pa_SetStreamFinishedCallback(stream, &SRing::OnFinished) != paNoError
+        || Pa_StartStream(stream) != paNoError) {
+        Pa_CloseStream(stream); // never started: nothing to wait for
         return false;
     }
+    m_stream = stream;
+    m_ring = std::move(ring);
     return true;
 }
 
 CPortAudioDevice::SStallTimer CPortAudioDevice::StartTimer(
-    const std::atomic<std::size_t>& moved, int timeoutMs) const
+    const std::atomic<std::size_t>& moved, int timeoutMs)
 {
     const std::chrono::milliseconds timeout(timeoutMs);
     return { timeout, moved.load(), std::chrono::steady_clock::now() + timeout };
@@ -164,100 +245,78 @@ bool CPortAudioDevice::WaitMoved(
     }
     if (now >= timer.deadline)
         return false;
-    m_moved.wait_until(hold, std::min(timer.deadline, now + kSlice));
+    m_ring->moved.wait_until(hold, std::min(timer.deadline, now + kSlice));
     return true;
-}
-
-int CPortAudioDevice::OnDevice(const void* input, void* output, unsigned long frames)
-{
-    const std::size_t size = m_ring.size();
-    const std::size_t bytes = frames * m_frameBytes;
-    if (m_input) {
-        const std::size_t room = size - Filled();
-        const std::size_t n = std::min(bytes, room - room % m_frameBytes);
-        const std::size_t at = m_written.load() % size;
-        const std::size_t first = std::min(n, size - at);
-        std::memcpy(&m_ring[at], input, first);
-        std::memcpy(&m_ring[0], static_cast<const std::uint8_t*>(input) + first, n - first);
-        m_written.fetch_add(n);
-    } else {
-        const std::size_t n = std::min(bytes, Filled());
-        const std::size_t at = m_read.load() % size;
-        const std::size_t first = std::min(n, size - at);
-        std::memcpy(output, &m_ring[at], first);
-        std::memcpy(static_cast<std::uint8_t*>(output) + first, &m_ring[0], n - first);
-        std::memset(static_cast<std::uint8_t*>(output) + n, 0, bytes - n);
-        m_read.fetch_add(n);
-    }
-    m_moved.notify_all();
-    return paContinue;
 }
 
 int CPortAudioDevice::Write(const void* frames, int n, int timeoutMs)
 {
-    if (!m_stream || m_input)
+    if (!m_stream || m_ring->input)
         return -1;
+    SRing& ring = *m_ring;
     // Room appears as the callback takes frames out.
-    SStallTimer timer = StartTimer(m_read, timeoutMs);
+    SStallTimer timer = StartTimer(ring.read, timeoutMs);
     const auto* bytes = static_cast<const std::uint8_t*>(frames);
-    const std::size_t total = static_cast<std::size_t>(n) * m_frameBytes;
-    const std::size_t size = m_ring.size();
+    const std::size_t total = static_cast<std::size_t>(n) * ring.frameBytes;
+    const std::size_t size = ring.bytes.size();
     std::size_t done = 0;
-    std::unique_lock hold(m_mutex);
-    while (done < total && !m_aborted.load()) {
-        const std::size_t room = size - Filled();
-        if (room < m_frameBytes) {
-            if (!WaitMoved(hold, m_read, timer))
+    std::unique_lock hold(ring.mutex);
+    while (done < total && !ring.aborted.load()) {
+        const std::size_t room = size - ring.Filled();
+        if (room < ring.frameBytes) {
+            if (!WaitMoved(hold, ring.read, timer))
                 break;
             continue;
         }
-        const std::size_t k = std::min(total - done, room - room % m_frameBytes);
-        const std::size_t at = m_written.load() % size;
+        const std::size_t k = std::min(total - done, room - room % ring.frameBytes);
+        const std::size_t at = ring.written.load() % size;
         const std::size_t first = std::min(k, size - at);
-        std::memcpy(&m_ring[at], bytes + done, first);
-        std::memcpy(&m_ring[0], bytes + done + first, k - first);
-        m_written.fetch_add(k);
+        std::memcpy(&ring.bytes[at], bytes + done, first);
+        std::memcpy(&ring.bytes[0], bytes + done + first, k - first);
+        ring.written.fetch_add(k);
         done += k;
     }
-    return static_cast<int>(done / m_frameBytes);
+    return static_cast<int>(done / ring.frameBytes);
 }
 
 int CPortAudioDevice::Read(void* frames, int n, int timeoutMs)
 {
-    if (!m_stream || !m_input)
+    if (!m_stream || !m_ring->input)
         return -1;
-    SStallTimer timer = StartTimer(m_written, timeoutMs);
+    SRing& ring = *m_ring;
+    SStallTimer timer = StartTimer(ring.written, timeoutMs);
     auto* bytes = static_cast<std::uint8_t*>(frames);
-    const std::size_t total = static_cast<std::size_t>(n) * m_frameBytes;
-    const std::size_t size = m_ring.size();
+    const std::size_t total = static_cast<std::size_t>(n) * ring.frameBytes;
+    const std::size_t size = ring.bytes.size();
     std::size_t done = 0;
-    std::unique_lock hold(m_mutex);
-    while (done < total && !m_aborted.load()) {
-        const std::size_t filled = Filled();
-        if (filled < m_frameBytes) {
-            if (!WaitMoved(hold, m_written, timer))
+    std::unique_lock hold(ring.mutex);
+    while (done < total && !ring.aborted.load()) {
+        const std::size_t filled = ring.Filled();
+        if (filled < ring.frameBytes) {
+            if (!WaitMoved(hold, ring.written, timer))
                 break;
             continue;
         }
-        const std::size_t k = std::min(total - done, filled - filled % m_frameBytes);
-        const std::size_t at = m_read.load() % size;
+        const std::size_t k = std::min(total - done, filled - filled % ring.frameBytes);
+        const std::size_t at = ring.read.load() % size;
         const std::size_t first = std::min(k, size - at);
-        std::memcpy(bytes + done, &m_ring[at], first);
-        std::memcpy(bytes + done + first, &m_ring[0], k - first);
-        m_read.fetch_add(k);
+        std::memcpy(bytes + done, &ring.bytes[at], first);
+        std::memcpy(bytes + done + first, &ring.bytes[0], k - first);
+        ring.read.fetch_add(k);
         done += k;
     }
-    return static_cast<int>(done / m_frameBytes);
+    return static_cast<int>(done / ring.frameBytes);
 }
 
 bool CPortAudioDevice::Drain(int timeoutMs)
 {
-    if (!m_stream || m_input)
+    if (!m_stream || m_ring->input)
         return true;
-    SStallTimer timer = StartTimer(m_read, timeoutMs);
-    std::unique_lock hold(m_mutex);
-    while (Filled() > 0 && !m_aborted.load()) {
-        if (!WaitMoved(hold, m_read, timer))
+    SRing& ring = *m_ring;
+    SStallTimer timer = StartTimer(ring.read, timeoutMs);
+    std::unique_lock hold(ring.mutex);
+    while (ring.Filled() > 0 && !ring.aborted.load()) {
+        if (!WaitMoved(hold, ring.read, timer))
             return false;
     }
     return true;
@@ -265,19 +324,26 @@ bool CPortAudioDevice::Drain(int timeoutMs)
 
 void CPortAudioDevice::Abort()
 {
-    m_aborted.store(true);
-    std::lock_guard hold(m_mutex);
-    m_moved.notify_all();
+    if (const std::shared_ptr<SRing> ring = m_ring)
+        ring->End();
 }
 
 void CPortAudioDevice::Close()
 {
     if (!m_stream)
         return;
+    // The close owns the stream, its ring and the session: when it outlives its wait (a driver
+    // that waits for a server that is gone), the device is free all the same.
     auto* stream = static_cast<PaStream*>(m_stream);
-    Pa_AbortStream(stream);
-    Pa_CloseStream(stream);
     m_stream = nullptr;
+    m_ring->End();
+    RunWithin(
+        [stream, ring = m_ring, session = m_session] {
+            const CPortAudioHold calls(INFINITE_WAIT);
+            Pa_AbortStream(stream);
+            Pa_CloseStream(stream);
+        },
+        kPortAudioCloseMs);
 }
 
 } // namespace qor

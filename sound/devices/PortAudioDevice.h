@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,15 @@ std::vector<SPortAudioEntry> ListPortAudioDevices(bool input);
 // channel of the direction; 0 when none does.
 double GetPortAudioMaximumRate(int paIndex, bool input);
 
+// PortAudio's host APIs are not made for calls from several threads at once: every call that
+// lists devices or opens, starts, stops, aborts or closes a stream goes through one lock. A
+// caller that cannot have it within kPortAudioBusyMs (another thread is stuck in a driver) finds
+// the device busy: its device list is empty, its open fails.
+inline constexpr std::uint32_t kPortAudioBusyMs = 5000;
+// How long closing a stream is waited for. A driver whose server is gone may wait far longer;
+// the close then goes on alone, holding what the stream uses, and the device is free at once.
+inline constexpr std::uint32_t kPortAudioCloseMs = 3000;
+
 class CPortAudioDevice : public CWaveDevice {
 public:
     explicit CPortAudioDevice(int paIndex);
@@ -43,8 +53,11 @@ public:
     void Abort() override;
     void Close() override;
 
+    // The ring of one open stream, shared by the device, the device callback and a close that
+    // outlives the device.
+    struct SRing;
+
 private:
-    friend struct SPortAudioCallback;
     // The time-out of one Write, Read or Drain. It runs from the last time the callback moved
     // frames (count: what the side it waits for had moved then), so that a device that moves
     // its frames late, as the audio thread of a busy machine does, is waited for as long as
@@ -54,26 +67,17 @@ private:
         std::size_t count;
         std::chrono::steady_clock::time_point deadline;
     };
-    SStallTimer StartTimer(const std::atomic<std::size_t>& moved, int timeoutMs) const;
+    static SStallTimer StartTimer(const std::atomic<std::size_t>& moved, int timeoutMs);
     // Waits for the callback to move frames (moved: the count it advances); false once the
     // timer ran out. The callback never takes the lock, so a wake-up may be missed: the wait
     // is cut into short slices.
     bool WaitMoved(
         std::unique_lock<std::mutex>& hold, const std::atomic<std::size_t>& moved, SStallTimer& timer);
-    int OnDevice(const void* input, void* output, unsigned long frames);
-    std::size_t Filled() const { return m_written.load() - m_read.load(); }
 
     int m_paIndex;
     std::shared_ptr<void> m_session;
     void* m_stream = nullptr; // PaStream
-    bool m_input = false;
-    std::size_t m_frameBytes = 0;
-    std::vector<std::uint8_t> m_ring;
-    std::atomic<std::size_t> m_written { 0 }; // bytes ever put into the ring
-    std::atomic<std::size_t> m_read { 0 }; // bytes ever taken out
-    std::atomic<bool> m_aborted { false };
-    std::mutex m_mutex;
-    std::condition_variable m_moved;
+    std::shared_ptr<SRing> m_ring;
 };
 
 } // namespace qor

@@ -29,6 +29,8 @@ public:
     virtual bool Drain(int timeoutMs) = 0;
     // Ends every wait at once; later waits return at once too, until the next Open.
     virtual void Abort() = 0;
+    // Returns within a bounded time, whatever the driver does: an engine's thread closes its
+    // device as its last step, and the engine's Stop waits for that thread.
     virtual void Close() = 0;
 };
 

@@ -6,8 +6,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -200,6 +203,55 @@ TEST(JackEngineTest, APlayTheDeviceMovesLateEndsWithStop)
     EXPECT_EQ(end.frames, 24000);
     // The device was late indeed: the run outlasted the time-out.
     EXPECT_GT(std::chrono::steady_clock::now() - start, 550ms);
+}
+
+// engine.Stop() on a thread of the test, given limit to return; one that does not return ends
+// the test program, since the engine cannot be destroyed under a Stop that still runs.
+void StopWithin(CQORWaveEngine& engine, std::chrono::seconds limit)
+{
+    std::packaged_task<int()> stop([&engine] { return engine.Stop(); });
+    std::future<int> stopped = stop.get_future();
+    std::thread thread(std::move(stop));
+    if (stopped.wait_for(limit) != std::future_status::ready) {
+        std::fprintf(
+            stderr, "FAIL: Stop did not return within %lld s\n", static_cast<long long>(limit.count()));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    thread.join();
+}
+
+// A server killed outright in the middle of a play and started again under the same name a
+// few seconds later: the engine's device is gone. STOP returns within a bounded time, the run
+// ends with EXIT, and the device can be asked to open again without a hang.
+TEST(JackEngineTest, StopAfterTheServerWasKilledAndStartedAgainReturns)
+{
+    using namespace std::chrono_literals;
+    std::optional<CJackServer> server(std::in_place);
+    ASSERT_TRUE(server->IsReady()) << "jackd did not start";
+    CJackRun run;
+    run.Make(20 * 48000);
+    std::unique_ptr<CQORWaveEngine> engine = run.Engine(false);
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(engine->OpenItemStream(run.Request(SOUNDFILE_READ | SAMPLE_PCM16, 20 * 48000)));
+    {
+        std::unique_lock hold(run.mutex);
+        ASSERT_TRUE(run.changed.wait_for(hold, 10s, [&run] { return run.reports.size() >= 3; }));
+    }
+    server->Kill();
+    std::this_thread::sleep_for(3s);
+    server.emplace();
+    ASSERT_TRUE(server->IsReady()) << "jackd did not start again";
+    StopWithin(*engine, 20s);
+    const SReport end = run.WaitForEnd();
+    EXPECT_EQ(end.event, EngineEvent::Exit);
+    EXPECT_LT(end.frames, 20 * 48000);
+    // Whether the lost device opens again is PortAudio's affair; the answer comes in time.
+    CJackRun again;
+    again.Make(4800);
+    if (engine->OpenItemStream(again.Request(SOUNDFILE_READ | SAMPLE_PCM16, 4800)))
+        again.WaitForEnd();
+    StopWithin(*engine, 20s);
 }
 
 // A test program that dies (a sanitizer's finding ends it at once, without its destructors)

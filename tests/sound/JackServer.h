@@ -60,6 +60,16 @@ public:
     }
     ~CJackServer() { EndChild(m_pid); }
     bool IsReady() const { return m_ready; }
+    // Kills the server outright, as a crash would end it (no client hears of it first).
+    void Kill()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+    }
 
     const std::string& Name() const { return m_name; }
 
