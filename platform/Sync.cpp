@@ -1,5 +1,6 @@
 #include "platform/Sync.h"
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -20,6 +21,46 @@ std::optional<Clock::time_point> DeadlineAfter(std::uint32_t timeoutMs)
         return std::nullopt;
     return Clock::now() + std::chrono::milliseconds(timeoutMs);
 }
+
+// How often a waiter for a held TimedMutex looks whether its owner has ended: an ending
+// thread cannot wake the waiters of the mutexes it still holds.
+constexpr auto kOwnerCheck = std::chrono::milliseconds(20);
+
+} // namespace
+
+struct ThreadLife {
+    std::atomic<bool> ended { false };
+};
+
+namespace {
+
+// The calling thread's life, made when it first takes a TimedMutex and marked ended (release:
+// what the thread wrote under its locks is seen by whoever takes them over) when it ends.
+class CurrentThreadLife {
+public:
+    CurrentThreadLife() = default;
+    ~CurrentThreadLife()
+    {
+        if (m_life)
+            m_life->ended.store(true, std::memory_order_release);
+    }
+    CurrentThreadLife(const CurrentThreadLife&) = delete;
+    CurrentThreadLife& operator=(const CurrentThreadLife&) = delete;
+
+    const std::shared_ptr<ThreadLife>& Get()
+    {
+        if (!m_life)
+            m_life = std::make_shared<ThreadLife>();
+        return m_life;
+    }
+    // Null while the thread never took a TimedMutex.
+    const ThreadLife* Peek() const { return m_life.get(); }
+
+private:
+    std::shared_ptr<ThreadLife> m_life;
+};
+
+thread_local CurrentThreadLife t_threadLife;
 
 } // namespace
 
@@ -171,20 +212,27 @@ int Event::WaitAll(std::span<Event* const> events, std::uint32_t timeoutMs)
     return all ? 0 : WAIT_TIMED_OUT;
 }
 
+bool TimedMutex::IsTakeableLocked() const
+{
+    return m_count == 0 || m_owner->ended.load(std::memory_order_acquire);
+}
+
 bool TimedMutex::Lock(std::uint32_t timeoutMs)
 {
-    const auto self = std::this_thread::get_id();
+    const std::shared_ptr<ThreadLife>& self = t_threadLife.Get();
     const auto deadline = DeadlineAfter(timeoutMs);
     std::unique_lock lock(m_state);
     if (m_count > 0 && m_owner == self) {
         ++m_count;
         return true;
     }
-    const auto isFree = [this] { return m_count == 0; };
-    if (!deadline)
-        m_released.wait(lock, isFree);
-    else if (!m_released.wait_until(lock, *deadline, isFree))
-        return false;
+    while (!IsTakeableLocked()) {
+        const auto now = Clock::now();
+        if (deadline && now >= *deadline)
+            return false;
+        const auto look = now + kOwnerCheck;
+        m_released.wait_until(lock, deadline && *deadline < look ? *deadline : look);
+    }
     m_owner = self;
     m_count = 1;
     return true;
@@ -193,10 +241,10 @@ bool TimedMutex::Lock(std::uint32_t timeoutMs)
 bool TimedMutex::Unlock()
 {
     std::lock_guard lock(m_state);
-    if (m_count == 0 || m_owner != std::this_thread::get_id())
+    if (m_count == 0 || m_owner.get() != t_threadLife.Peek())
         return false;
     if (--m_count == 0) {
-        m_owner = std::thread::id();
+        m_owner.reset();
         // Under the lock: the thread that takes it over may destroy the mutex right away.
         m_released.notify_one();
     }
@@ -206,13 +254,13 @@ bool TimedMutex::Unlock()
 int TimedMutex::LockCount() const
 {
     std::lock_guard lock(m_state);
-    return m_count;
+    return IsTakeableLocked() ? 0 : m_count;
 }
 
 bool TimedMutex::IsHeldByCurrentThread() const
 {
     std::lock_guard lock(m_state);
-    return m_count > 0 && m_owner == std::this_thread::get_id();
+    return m_count > 0 && m_owner.get() == t_threadLife.Peek();
 }
 
 std::uint32_t GetTickCount()

@@ -54,7 +54,12 @@ private:
 using CriticalSection = std::recursive_mutex;
 using CriticalSectionLock = std::lock_guard<std::recursive_mutex>;
 
-// A recursive mutex with time-outs that knows how often its owner holds it.
+// The life of a thread as TimedMutex sees it: marked ended when the thread ends.
+struct ThreadLife;
+
+// A recursive mutex with time-outs that knows how often its owner holds it. A thread that ends
+// while it holds the mutex abandons it: the next thread that waits for it takes it, with a
+// lock count of 1, as if the owner had let go of every level.
 class TimedMutex {
 public:
     TimedMutex() = default;
@@ -66,14 +71,19 @@ public:
     bool TryLock() { return Lock(0); }
     // Releases one level; false when the calling thread does not hold it.
     bool Unlock();
-    // How many levels the owner holds (0 when free).
+    // How many levels the owner holds (0 when free or abandoned).
     int LockCount() const;
     bool IsHeldByCurrentThread() const;
 
 private:
+    // Free, or held by a thread that has ended. Under m_state.
+    bool IsTakeableLocked() const;
+
     mutable std::mutex m_state;
     std::condition_variable m_released;
-    std::thread::id m_owner;
+    // The owner's life rather than its thread id: the id of an ended thread is given to new
+    // threads, which must not find themselves holding its locks.
+    std::shared_ptr<const ThreadLife> m_owner;
     int m_count = 0;
 };
 

@@ -59,7 +59,10 @@ SItemMade ShareItem(const SNewContext& c, int kind)
         if (!owner)
             return { nullptr, kShellCancelled };
     }
-    CShellItem* item = ShellItemCast(owner->FindItemNode(c.Arg(3), kind));
+    // Another shell's list changes on that shell's thread: the lookup and the share are made
+    // under its item list's lock, so the item found is never one that is being deleted.
+    const CItemRef found = owner->FindItemShared(c.Arg(3), kind);
+    CShellItem* item = found.Get();
     if (!item)
         return { nullptr, c.Soft(kNoSuchShell) };
     item->AddShare();

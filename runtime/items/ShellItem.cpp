@@ -128,15 +128,24 @@ int CShellItem::Lock()
                     L"retry to acquire the mutex.",
                 Describe().c_str(), static_cast<void*>(m_shell.load())));
     }
-    return ++m_lockCount;
+    return TakeLockCount();
 }
 
 bool CShellItem::TryLock(std::uint32_t timeoutMs)
 {
     if (!m_mutex->Lock(timeoutMs))
         return false;
-    ++m_lockCount;
+    TakeLockCount();
     return true;
+}
+
+int CShellItem::TakeLockCount()
+{
+    // The mutex's count, not one more than before: a holder whose thread ended abandoned its
+    // levels with the mutex.
+    const int count = m_mutex->LockCount();
+    m_lockCount.store(count);
+    return count;
 }
 
 void CShellItem::Unlock()

@@ -119,6 +119,9 @@ public:
     static void SetLockTimeout(std::uint32_t timeoutMs);
 
 protected:
+    // After the mutex was taken: the lock count is the mutex's.
+    int TakeLockCount();
+
     std::unique_ptr<TimedMutex> m_mutex;
     std::atomic<int> m_lockCount { 0 };
     std::atomic<CItemOwner*> m_owner;

@@ -228,7 +228,8 @@ private:
     std::atomic<int> m_nStepsRequested { 0 };
     std::atomic<int> m_nStepsDone { 0 };
     std::atomic<bool> m_bStopRequested { false };
-    // Set by the destructor: the thread ends a run in progress and terminates.
+    // Set by the destructor and by EXIT during a run: the thread ends a run in progress and
+    // terminates.
     std::atomic<bool> m_bTerminate { false };
     mutable std::mutex m_errorLock;
     std::wstring m_strLastError;

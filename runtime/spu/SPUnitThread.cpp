@@ -486,6 +486,10 @@ bool CSPUnit::ThreadStep()
             return true;
         }
         if (TakeMessage(msg, false)) {
+            // EXIT ends the run as STOP does, and then the thread: STOP leads to TERMINATING
+            // at once, so the shell reads the STOP event before the EXIT event.
+            if (msg.message == UWM_UNIT_EXIT)
+                m_bTerminate.store(true);
             if (msg.message == UWM_UNIT_STOP || m_bTerminate.load())
                 EndRun();
             return true;

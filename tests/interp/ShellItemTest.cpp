@@ -155,6 +155,28 @@ TEST(ShellItemTest, LockIsRecursiveAndCounts)
     item->ReleaseShare();
 }
 
+// An item locked (twice) by a thread that ended is the next locker's, at lock count 1; its
+// unlock frees it for everyone.
+TEST(ShellItemTest, LockOfAnEndedHolderIsTakenOverWithCountOne)
+{
+    bool destroyed = false;
+    auto* item = new CProbeItem(nullptr, &destroyed);
+    std::thread([item] {
+        item->Lock();
+        item->Lock();
+    }).join();
+    EXPECT_TRUE(item->TryLock(5000));
+    EXPECT_EQ(item->GetLockCount(), 1);
+    item->Unlock();
+    EXPECT_EQ(item->GetLockCount(), 0);
+    std::async(std::launch::async, [item] {
+        EXPECT_EQ(item->Lock(), 1);
+        item->Unlock();
+    }).get();
+    item->ReleaseShare();
+    EXPECT_TRUE(destroyed);
+}
+
 // A prompt that lets the holder of an item go when the first box appears.
 class ReleasingPrompt final : public UserPrompt {
 public:

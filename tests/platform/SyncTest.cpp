@@ -259,6 +259,67 @@ TEST(TimedMutexTest, OtherThreadsTimeOutCannotUnlockAndGetItWhenReleased)
     EXPECT_TRUE(m.Unlock());
 }
 
+// A thread that ends holding the mutex (at any level) abandons it: it is not held any more, not
+// even by a later thread that gets the ended one's id, and the next Lock takes it with count 1.
+TEST(TimedMutexTest, MutexOfAnEndedOwnerIsTakenByTheNextLock)
+{
+    TimedMutex m;
+    std::thread([&] {
+        ASSERT_TRUE(m.Lock());
+        ASSERT_TRUE(m.Lock());
+    }).join();
+    EXPECT_EQ(m.LockCount(), 0);
+    std::thread([&] {
+        EXPECT_FALSE(m.IsHeldByCurrentThread());
+        EXPECT_FALSE(m.Unlock());
+    }).join();
+    EXPECT_FALSE(m.IsHeldByCurrentThread());
+    EXPECT_FALSE(m.Unlock());
+
+    ASSERT_TRUE(m.Lock(0));
+    EXPECT_EQ(m.LockCount(), 1);
+    EXPECT_TRUE(m.IsHeldByCurrentThread());
+    EXPECT_TRUE(m.Unlock());
+    EXPECT_EQ(m.LockCount(), 0);
+    EXPECT_FALSE(m.Unlock());
+}
+
+// A thread that waits for a held mutex gets it when the owner ends without Unlock, and sees
+// what the owner wrote under it; while the owner lives, it does not.
+TEST(TimedMutexTest, WaiterTakesTheMutexWhenItsOwnerEndsHoldingIt)
+{
+    TimedMutex m;
+    Event locked(true);
+    Event end(true);
+    int written = 0;
+    std::thread owner([&] {
+        ASSERT_TRUE(m.Lock());
+        locked.Set();
+        end.Wait();
+        written = 42;
+    });
+    ASSERT_TRUE(locked.Wait(10000));
+    EXPECT_FALSE(m.Lock(60)) << "taken from an owner that still runs";
+
+    Event acquired(true);
+    int seen = 0;
+    std::thread waiter([&] {
+        ASSERT_TRUE(m.Lock(20000));
+        seen = written;
+        acquired.Set();
+        EXPECT_EQ(m.LockCount(), 1);
+        EXPECT_TRUE(m.Unlock());
+    });
+    EXPECT_FALSE(acquired.Wait(60));
+    end.Set();
+    EXPECT_TRUE(acquired.Wait(20000));
+    waiter.join();
+    owner.join();
+    EXPECT_EQ(seen, 42);
+    EXPECT_TRUE(m.Lock(0));
+    EXPECT_TRUE(m.Unlock());
+}
+
 TEST(TickCountTest, FollowsTheSteadyClockInMilliseconds)
 {
     using namespace std::chrono;
