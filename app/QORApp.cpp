@@ -100,7 +100,7 @@ int CQORApp::Run(int argc, char** argv)
         || !RegisterIpcItemKinds(ItemKindRegistry()) || !RegisterDisplayKinds(ItemKindRegistry()))
         std::fputs("item kinds registered twice\n", stderr);
     if (!RegisterSoundHooks(HostExtensionRegistry(), CommandHookRegistry())
-        || !RegisterIpcCommandHooks(CommandHookRegistry()))
+        || !RegisterIpcCommandHooks(HostExtensionRegistry(), CommandHookRegistry()))
         std::fputs("command hooks registered twice\n", stderr);
 
     // The steps above need no fonts: they ran while the font configuration was read.

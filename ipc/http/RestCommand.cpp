@@ -18,6 +18,7 @@
 #include "ipc/http/RestWorkers.h"
 #include "platform/Text.h"
 #include "runtime/items/CommandHooks.h"
+#include "runtime/items/HostExtension.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/items/ShellTable.h"
@@ -28,12 +29,38 @@ namespace {
 
 constexpr const wchar_t* kMultipartFormData = L"multipart/form-data";
 
+// A shell's REST state: the owner of the requests it makes, which its end cancels.
+class CRestShell final : public CShellExtension {
+public:
+    ~CRestShell() override { m_owner->Cancel(); }
+    const std::shared_ptr<CRestOwner>& Owner() const { return m_owner; }
+
+private:
+    std::shared_ptr<CRestOwner> m_owner = std::make_shared<CRestOwner>();
+};
+
+std::unique_ptr<CShellExtension> MakeRestShell(CItemHost&, CEnvironmentExtension*)
+{
+    return std::make_unique<CRestShell>();
+}
+
+constexpr SHostExtensionKind kRestShellKind {
+    .makeShell = &MakeRestShell,
+};
+
 // A worker's event goes to the shell; a shell that has ended by then gets nothing.
 SRestTarget ShellTarget(CItemHost& shell)
 {
     return [post = shell.MakeLatePoster()](std::uint32_t message, SRestEventTexts texts) {
         post(MakeMessage(message, 0, 0, std::move(texts)));
     };
+}
+
+// The shell's owner of its requests; null for a shell made before the state was registered.
+std::shared_ptr<CRestOwner> ShellOwner(CItemHost& shell)
+{
+    const auto* state = static_cast<const CRestShell*>(shell.GetExtension(kRestShellKind));
+    return state ? state->Owner() : nullptr;
 }
 
 // The output file must be writable, and so must its folder, where the body is written first
@@ -52,6 +79,7 @@ int StartGet(CItemHost& shell, SCommandCall& call, bool wait)
 {
     auto request = std::make_unique<SRestGetRequest>();
     request->target = ShellTarget(shell);
+    request->owner = ShellOwner(shell);
     request->tag = call.argv[0].text;
     request->url = call.argv[2].text;
     if (call.argc() == 4) {
@@ -108,6 +136,7 @@ int StartPut(CItemHost& shell, SCommandCall& call, bool wait)
         return kBadArgument5;
     auto request = std::make_unique<SRestPostRequest>();
     request->target = ShellTarget(shell);
+    request->owner = ShellOwner(shell);
     request->tag = call.argv[0].text;
     request->url = call.argv[2].text;
     request->contentType = kMultipartFormData;
@@ -140,9 +169,10 @@ int RestCommand(CItemHost& shell, SCommandCall& call)
     }
 }
 
-bool RegisterIpcCommandHooks(CCommandHookRegistry& commands)
+bool RegisterIpcCommandHooks(CHostExtensionRegistry& states, CCommandHookRegistry& commands)
 {
-    return commands.Add(CommandHook::Rest, &RestCommand);
+    const bool state = states.Add(kRestShellKind);
+    return commands.Add(CommandHook::Rest, &RestCommand) && state;
 }
 
 } // namespace qor

@@ -9,11 +9,13 @@
 namespace qor {
 
 class CCommandHookRegistry;
+class CHostExtensionRegistry;
 class CItemHost;
 
-// Installs REST's hook, at start-up before the first environment exists; false when it has one
-// already.
-[[nodiscard]] bool RegisterIpcCommandHooks(CCommandHookRegistry& commands);
+// Installs REST's hook and the shells' state that owns their requests (a shell's end cancels
+// the requests it made), at start-up before the first environment exists; false when either
+// was installed already.
+[[nodiscard]] bool RegisterIpcCommandHooks(CHostExtensionRegistry& states, CCommandHookRegistry& commands);
 
 // Runs on the calling shell's thread; the request itself runs on a worker thread.
 int RestCommand(CItemHost& shell, SCommandCall& call);

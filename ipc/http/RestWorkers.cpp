@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -15,13 +17,16 @@
 #include <system_error>
 #include <thread>
 
+#include <cpprest/containerstream.h>
 #include <cpprest/http_client.h>
 #include <cpprest/uri.h>
 
 #include "base/shell/ShellMessages.h"
+#include "ipc/http/BodySink.h"
 #include "ipc/http/HttpThreads.h"
 #include "ipc/http/MultipartFormData.h"
 #include "platform/File.h"
+#include "platform/Memory.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
 
@@ -32,7 +37,6 @@ namespace {
 using web::http::client::http_client;
 
 constexpr const wchar_t* kExceptionPrefix = L"Exception thrown: ";
-constexpr std::size_t kChunkSize = std::size_t(1) << 20;
 
 // The worker threads under way with the cancellation of their requests, so that the program
 // can end them before the environment they post to goes away.
@@ -54,24 +58,46 @@ public:
         m_workers.erase(worker);
         m_changed.notify_all();
     }
+    // Cancels every request and waits for the workers, a request that does not end within the
+    // bound is left running; from then on no worker posts (their targets are going away).
     void CancelAll()
     {
-        std::unique_lock<std::mutex> hold(m_lock);
-        for (SWorker& worker : m_workers)
-            worker.cancel.cancel();
-        m_changed.wait(hold, [this] { return m_workers.empty(); });
+        bool ended;
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            for (SWorker& worker : m_workers)
+                worker.cancel.cancel();
+            ended = m_changed.wait_for(hold, kEndBound, [this] { return m_workers.empty(); });
+        }
+        if (!ended) {
+            std::lock_guard<std::mutex> hold(m_postLock);
+            m_closed = true;
+        }
+    }
+    // Calls post unless the program has stopped waiting for the workers. The posts of the
+    // workers take turns, so that none is under way once CancelAll has returned.
+    template <class Call> void Post(Call&& post)
+    {
+        std::lock_guard<std::mutex> hold(m_postLock);
+        if (!m_closed)
+            post();
     }
 
 private:
+    static constexpr std::chrono::seconds kEndBound { 5 };
+
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::list<SWorker> m_workers;
+    std::mutex m_postLock; // never held with m_lock; a post takes its target's locks
+    bool m_closed = false;
 };
 
+// Made once and never destroyed: a worker left running at the program's end still finds it.
 CRestWorkerSet& Workers()
 {
-    static CRestWorkerSet workers;
-    return workers;
+    static CRestWorkerSet* const workers = new CRestWorkerSet;
+    return *workers;
 }
 
 // HTTP clients by base address, kept so that requests to one server reuse its connections
@@ -108,15 +134,18 @@ CClientCache& Clients()
     return clients;
 }
 
-void PostRestEvent(const SRestTarget& target, std::uint32_t message, std::wstring tag, std::wstring result)
+// The request's event, unless its owner has ended (it gets nothing more).
+template <class Request>
+void PostRestEvent(const Request& request, std::uint32_t message, std::wstring result)
 {
-    if (target)
-        target(message, SRestEventTexts { std::move(tag), std::move(result) });
+    if (!request.target || (request.owner && request.owner->HasEnded()))
+        return;
+    Workers().Post([&] { request.target(message, SRestEventTexts { request.tag, std::move(result) }); });
 }
 
-void PostFailure(const SRestTarget& target, const std::wstring& tag, const std::string& what)
+template <class Request> void PostFailure(const Request& request, const std::string& what)
 {
-    PostRestEvent(target, UWM_SHELL_RESTEXCEPTION, tag, kExceptionPrefix + FromUtf8(what));
+    PostRestEvent(request, UWM_SHELL_RESTEXCEPTION, kExceptionPrefix + FromUtf8(what));
 }
 
 // The client for the URL's scheme, host and port, and the request for its path and query.
@@ -215,20 +244,83 @@ private:
     bool m_committed = false;
 };
 
-void SaveBody(
-    const web::http::http_response& response, const std::string& file, const pplx::cancellation_token& cancel)
+// A body wanted as text, gathered in memory as it arrives. It grows only by what the machine
+// can give now: past that the request fails, and what had arrived goes with it.
+class CTextBody {
+public:
+    void Append(const std::uint8_t* data, std::size_t size)
+    {
+        const std::uint64_t needed = std::uint64_t(m_bytes.size()) + size;
+        if (needed > m_bytes.capacity()) {
+            const std::uint64_t grown
+                = std::max<std::uint64_t>(needed, std::uint64_t(m_bytes.capacity()) * 2);
+            if (!FitsInMemory(grown))
+                throw TooLarge(needed);
+            m_bytes.reserve(grown);
+        }
+        m_bytes.insert(m_bytes.end(), data, data + size);
+    }
+    std::vector<unsigned char> Take() { return std::move(m_bytes); }
+
+    static std::runtime_error TooLarge(std::uint64_t bytes)
+    {
+        return std::runtime_error("the response body does not fit in the memory available ("
+            + std::to_string(bytes) + " bytes and more)");
+    }
+
+private:
+    std::vector<unsigned char> m_bytes;
+};
+
+// Gives the request a sink for its body and detaches the sink when the worker is done with it,
+// whether or not the library still holds it.
+class CSinkGuard {
+public:
+    CSinkGuard(web::http::http_request& request, CBodySink::Consumer consumer)
+        : m_sink(CBodySink::Make(std::move(consumer)))
+    {
+        request.set_response_stream(concurrency::streams::streambuf<std::uint8_t>(m_sink).create_ostream());
+    }
+    ~CSinkGuard() { m_sink->Detach(); }
+    CSinkGuard(const CSinkGuard&) = delete;
+    CSinkGuard& operator=(const CSinkGuard&) = delete;
+
+private:
+    std::shared_ptr<CBodySink> m_sink;
+};
+
+void ThrowIfCancelled(const pplx::cancellation_token& cancel)
+{
+    if (cancel.is_canceled())
+        throw std::runtime_error("request cancelled");
+}
+
+// A response once its status has been checked and its whole body has gone to the request's
+// sink.
+web::http::http_response RequestComplete(
+    http_client& client, web::http::http_request& request, const pplx::cancellation_token& cancel)
+{
+    return client.request(request, cancel)
+        .then([](const web::http::http_response& response) {
+            CheckStatus(response);
+            return response.content_ready();
+        })
+        .get();
+}
+
+// A GET's body written into the temporary file as it arrives, which then replaces the file.
+void SaveBody(http_client& client, web::http::http_request& get, const std::string& file,
+    const pplx::cancellation_token& cancel)
 {
     CTempOutput output(file);
-    auto body = response.body().streambuf();
-    std::vector<unsigned char> chunk(kChunkSize);
-    for (;;) {
-        if (cancel.is_canceled())
-            throw std::runtime_error("request cancelled");
-        const std::size_t got = body.getn(chunk.data(), chunk.size()).get();
-        if (got == 0)
-            break;
-        output.Write(chunk.data(), got);
+    {
+        CSinkGuard sink(get, [&output, cancel](const std::uint8_t* data, std::size_t size) {
+            ThrowIfCancelled(cancel);
+            output.Write(data, size);
+        });
+        RequestComplete(client, get, cancel);
     }
+    ThrowIfCancelled(cancel);
     output.Commit();
 }
 
@@ -241,18 +333,27 @@ bool StartWorker(std::unique_ptr<Request> request, bool wait,
 {
     auto worker = Workers().Add();
     const pplx::cancellation_token token = worker->cancel.get_token();
+    // The owner's end cancels the request; the worker forgets it when it ends.
+    const std::shared_ptr<CRestOwner> owner = request->owner;
+    const std::uint64_t registration
+        = owner ? owner->Register([cancel = worker->cancel] { cancel.cancel(); }) : 0;
+    auto finish = [owner, registration, worker] {
+        if (owner)
+            owner->Forget(registration);
+        Workers().Remove(worker);
+    };
     if (wait) {
         run(std::move(request), token);
-        Workers().Remove(worker);
+        finish();
         return true;
     }
     try {
-        std::thread([request = std::move(request), worker, token, run]() mutable {
+        std::thread([request = std::move(request), token, run, finish]() mutable {
             run(std::move(request), token);
-            Workers().Remove(worker);
+            finish();
         }).detach();
     } catch (const std::system_error&) {
-        Workers().Remove(worker);
+        finish();
         return false;
     }
     return true;
@@ -263,8 +364,12 @@ bool StartWorker(std::unique_ptr<Request> request, bool wait,
 // body without a content type is taken as UTF-8 as it stands. What a script's text cannot
 // carry whole (a NUL, bytes that are not UTF-8, a part of a character) is refused rather than
 // cut or replaced, so the script hears that it has to ask for the body in a file.
-std::wstring ResponseText(const web::http::http_response& response)
+// The body arrives in memory first (CTextBody) and is converted from there.
+std::wstring ResponseText(const web::http::http_response& response, std::vector<unsigned char> body)
 {
+    if (!FitsInMemory(body.size(), 1 + sizeof(wchar_t)))
+        throw CTextBody::TooLarge(body.size());
+    response._get_impl()->set_instream(concurrency::streams::bytestream::open_istream(std::move(body)));
     const std::string type = response.headers().content_type();
     const std::string refused = "the response body is not text: ";
     std::string text;
@@ -284,14 +389,20 @@ std::wstring ResponseText(const web::http::http_response& response)
     return FromUtf8(text);
 }
 
-// A response once its status has been checked and its whole body has arrived.
-pplx::task<web::http::http_response> RequestComplete(
+// A request's response body as text.
+std::wstring RequestText(
     http_client& client, web::http::http_request& request, const pplx::cancellation_token& cancel)
 {
-    return client.request(request, cancel).then([](const web::http::http_response& response) {
-        CheckStatus(response);
-        return response.content_ready();
-    });
+    CTextBody body;
+    web::http::http_response response;
+    {
+        CSinkGuard sink(request, [&body, cancel](const std::uint8_t* data, std::size_t size) {
+            ThrowIfCancelled(cancel);
+            body.Append(data, size);
+        });
+        response = RequestComplete(client, request, cancel);
+    }
+    return ResponseText(response, body.Take());
 }
 
 void RunGet(std::unique_ptr<SRestGetRequest> request, const pplx::cancellation_token& cancel)
@@ -303,16 +414,14 @@ void RunGet(std::unique_ptr<SRestGetRequest> request, const pplx::cancellation_t
         get.set_request_uri(address.resource);
         std::wstring result;
         if (request->outputFile.empty()) {
-            result = ResponseText(RequestComplete(*client, get, cancel).get());
+            result = RequestText(*client, get, cancel);
         } else {
-            const web::http::http_response response = client->request(get, cancel).get();
-            CheckStatus(response);
-            SaveBody(response, request->outputFile, cancel);
+            SaveBody(*client, get, request->outputFile, cancel);
             result = FromUtf8(request->outputFile);
         }
-        PostRestEvent(request->target, UWM_SHELL_RESTRESULT, request->tag, std::move(result));
+        PostRestEvent(*request, UWM_SHELL_RESTRESULT, std::move(result));
     } catch (const std::exception& failure) {
-        PostFailure(request->target, request->tag, failure.what());
+        PostFailure(*request, failure.what());
     }
 }
 
@@ -329,10 +438,9 @@ void RunPost(std::unique_ptr<SRestPostRequest> request, const pplx::cancellation
         post.set_request_uri(address.resource);
         post.set_body(std::vector<unsigned char>(body.begin(), body.end()));
         post.headers().set_content_type(ToUtf8(request->contentType) + "; boundary=" + form.GetBoundary());
-        PostRestEvent(request->target, UWM_SHELL_RESTRESULT, request->tag,
-            ResponseText(RequestComplete(*client, post, cancel).get()));
+        PostRestEvent(*request, UWM_SHELL_RESTRESULT, RequestText(*client, post, cancel));
     } catch (const std::exception& failure) {
-        PostFailure(request->target, request->tag, failure.what());
+        PostFailure(*request, failure.what());
     }
 }
 

@@ -4,7 +4,11 @@
 // RESTRESULT with the result text, or RESTEXCEPTION with "Exception thrown: " and the failure.
 // Response bodies are data, never expanded: a file receives a GET's body byte for byte, and
 // a body wanted as text (a GET's without a file, an upload's answer) arrives whole or fails
-// with the reason. The workers run in the
+// with the reason. A body is never held whole on its way into a file: it is written as it
+// arrives, and the connection is read no faster than the file takes it. A body wanted as text
+// grows only while the memory the machine can give allows (FitsInMemory); past that the
+// request fails and nothing of the body is kept. A request whose owner ends is cancelled and
+// posts nothing. The workers run in the
 // HTTP module (HttpModule.h): these functions load it on first use, and fail (false, or no
 // event) when it cannot be loaded.
 #pragma once
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "base/shell/RestEvent.h"
+#include "ipc/http/RestOwner.h"
 
 namespace qor {
 
@@ -26,6 +31,7 @@ using SRestTarget = std::function<void(std::uint32_t message, SRestEventTexts te
 
 struct SRestGetRequest {
     SRestTarget target;
+    std::shared_ptr<CRestOwner> owner; // null: only the program's end cancels the request
     std::wstring tag;
     std::wstring url; // validated by IsValidRestUrl
     std::string outputFile; // UTF-8; empty: the body comes back as text
@@ -33,6 +39,7 @@ struct SRestGetRequest {
 
 struct SRestPostRequest {
     SRestTarget target;
+    std::shared_ptr<CRestOwner> owner;
     std::wstring tag;
     std::wstring url;
     std::wstring contentType; // "multipart/form-data"
@@ -57,7 +64,8 @@ bool StartRestGet(std::unique_ptr<SRestGetRequest> request, bool wait);
 bool StartRestPost(std::unique_ptr<SRestPostRequest> request, bool wait);
 
 // Cancels the requests under way and waits until every worker thread has ended; called before
-// the environment the workers post to goes away.
+// the environment the workers post to goes away. A request that does not end within a bound
+// after its cancellation is left to the process's end (false).
 void CancelRestWorkers();
 
 } // namespace qor

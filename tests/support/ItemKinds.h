@@ -22,7 +22,7 @@ inline void InstallItemKinds()
         const bool ipc = RegisterIpcItemKinds(ItemKindRegistry());
         const bool display = RegisterDisplayKinds(ItemKindRegistry());
         const bool sound = RegisterSoundHooks(HostExtensionRegistry(), CommandHookRegistry());
-        const bool rest = RegisterIpcCommandHooks(CommandHookRegistry());
+        const bool rest = RegisterIpcCommandHooks(HostExtensionRegistry(), CommandHookRegistry());
         return core && wave && ipc && display && sound && rest;
     }();
     (void)installed;

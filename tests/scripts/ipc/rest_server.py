@@ -13,6 +13,8 @@ QOR_UPDATE_URL to the server's update documents, and ends with the command's sta
   GET /binary          the 256 byte values 0..255 as application/octet-stream
   GET /bytes?n=N[&type=T]  N bytes of "x" as application/octet-stream, or with the Content-Type T
   GET /body?hex=H&type=T  the bytes H (hexadecimal) with the Content-Type T, none without T
+  GET /stream[?n=N]    N bytes (without n: no end) chunked, byte k being k % 251
+  GET /broken?n=N      the first N bytes of /stream, then the connection closes mid-body
   GET /missing         404 with a body
   GET /upd/pub/qor/5.1 and /upd/pub/qor/latest: update documents
   GET /upd2/pub/qor/latest: the latest release only (its release document is missing)
@@ -33,6 +35,8 @@ import urllib.parse
 
 last_request = time.monotonic()
 
+# Whole periods of the stream's pattern: byte k of a stream is k % 251.
+PATTERN = bytes(k % 251 for k in range(251 * 256))
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
@@ -61,6 +65,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def send_stream(self, n, complete):
+        """n bytes of the pattern (None: without end) as chunks; the last chunk only if complete."""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        try:
+            while n is None or n > 0:
+                piece = PATTERN if n is None else PATTERN[: min(n, len(PATTERN))]
+                self.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
+                if n is not None:
+                    n -= len(piece)
+            if complete:
+                self.wfile.write(b"0\r\n\r\n")
+                return
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        self.close_connection = True
+
     def do_GET(self):
         global last_request
         last_request = time.monotonic()
@@ -82,6 +106,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             while n > 0:
                 self.wfile.write(block[: min(n, len(block))])
                 n -= len(block)
+        elif url.path == "/stream":
+            query = urllib.parse.parse_qs(url.query)
+            self.send_stream(int(query["n"][0]) if "n" in query else None, True)
+        elif url.path == "/broken":
+            query = urllib.parse.parse_qs(url.query)
+            self.send_stream(int(query.get("n", ["65536"])[0]), False)
         elif url.path == "/body":
             self.reply_body(url)
         elif url.path == "/upd/pub/qor/5.1":
