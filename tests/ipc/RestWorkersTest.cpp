@@ -140,21 +140,33 @@ TEST(RestWorkersTest, ALargeBodyGoesIntoItsFileWithoutBeingHeldInMemory)
     test::CLoopbackServer server;
     ASSERT_TRUE(server.Running());
     constexpr std::uint64_t kBody = std::uint64_t(512) << 20;
+    // A piece of the body at a time, and the library's buffers; the sanitizers keep freed
+    // memory a while before they reuse it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr std::uint64_t kGrowth = std::uint64_t(64) << 20;
+#else
+    constexpr std::uint64_t kGrowth = std::uint64_t(2) << 20;
+#endif
     const std::string file = TestFile("large.dat");
     CEventLog log;
-    auto request = std::make_unique<SRestGetRequest>();
-    request->target = log.Target();
-    request->tag = L"large";
-    request->url = FromUtf8(server.Url() + "/stream?n=" + std::to_string(kBody));
-    request->outputFile = file;
+    auto get = [&](std::uint64_t size) {
+        auto request = std::make_unique<SRestGetRequest>();
+        request->target = log.Target();
+        request->tag = L"large";
+        request->url = FromUtf8(server.Url() + "/stream?n=" + std::to_string(size));
+        request->outputFile = file;
+        return StartRestGet(std::move(request), true);
+    };
+    // A small body first, so that what the first request starts (the library's threads, the
+    // connection) is not counted.
+    ASSERT_TRUE(get(std::uint64_t(1) << 20));
     const std::uint64_t before = PeakResident();
-    ASSERT_TRUE(StartRestGet(std::move(request), true));
+    ASSERT_TRUE(get(kBody));
     const std::uint64_t growth = PeakResident() - before;
     const auto events = log.Events();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].message, UWM_SHELL_RESTRESULT) << ToUtf8(events[0].result);
-    EXPECT_EQ(events[0].result, FromUtf8(file));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].message, UWM_SHELL_RESTRESULT) << ToUtf8(events[1].result);
+    EXPECT_EQ(events[1].result, FromUtf8(file));
     EXPECT_LT(growth, kGrowth) << "the peak resident size grew by " << growth << " bytes";
     EXPECT_TRUE(HoldsStream(file, kBody));
     EXPECT_TRUE(TempFilesBeside(file).empty());
