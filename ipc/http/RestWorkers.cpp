@@ -58,8 +58,8 @@ public:
         m_workers.erase(worker);
         m_changed.notify_all();
     }
-    // Cancels every request and waits for the workers, a request that does not end within the
-    // bound is left running; from then on no worker posts (their targets are going away).
+    // Cancels every request and waits for the workers. A request that does not end within the
+    // bound is left running, and from then on no worker posts (their targets are going away).
     void CancelAll()
     {
         bool ended;
@@ -363,8 +363,8 @@ bool StartWorker(std::unique_ptr<Request> request, bool wait,
 // under a textual content type, converting the character set that type declares to UTF-8; a
 // body without a content type is taken as UTF-8 as it stands. What a script's text cannot
 // carry whole (a NUL, bytes that are not UTF-8, a part of a character) is refused rather than
-// cut or replaced, so the script hears that it has to ask for the body in a file.
-// The body arrives in memory first (CTextBody) and is converted from there.
+// cut or replaced, so the script hears that it has to ask for the body in a file. body is the
+// whole body as it arrived (CTextBody); the conversion's copies must fit in memory as well.
 std::wstring ResponseText(const web::http::http_response& response, std::vector<unsigned char> body)
 {
     if (!FitsInMemory(body.size(), 1 + sizeof(wchar_t)))

@@ -64,8 +64,8 @@ bool StartRestGet(std::unique_ptr<SRestGetRequest> request, bool wait);
 bool StartRestPost(std::unique_ptr<SRestPostRequest> request, bool wait);
 
 // Cancels the requests under way and waits until every worker thread has ended; called before
-// the environment the workers post to goes away. A request that does not end within a bound
-// after its cancellation is left to the process's end (false).
+// the environment the workers post to goes away. A worker that does not end within a few
+// seconds of its cancellation is left to the process's end, and no worker posts any more.
 void CancelRestWorkers();
 
 } // namespace qor
