@@ -1,6 +1,8 @@
 #include "runtime/spu/SPAtom.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <functional>
 #include <new>
 
 #include "base/shell/IdList.h"
@@ -13,6 +15,28 @@ namespace qor {
 namespace {
 
 constexpr const wchar_t* kAtomSource = L"spatom";
+
+// The sections of the shared outputs for one step; a synchronised one is not entered (its
+// hand-over guards it), and the state cannot change during the step.
+class CSharedOutputHold {
+public:
+    explicit CSharedOutputHold(const std::vector<CSPOut*>& outputs)
+        : m_outputs(outputs)
+    {
+        for (CSPOut* output : m_outputs)
+            output->Lock();
+    }
+    ~CSharedOutputHold()
+    {
+        for (auto it = m_outputs.rbegin(); it != m_outputs.rend(); ++it)
+            (*it)->Unlock(false);
+    }
+    CSharedOutputHold(const CSharedOutputHold&) = delete;
+    CSharedOutputHold& operator=(const CSharedOutputHold&) = delete;
+
+private:
+    const std::vector<CSPOut*>& m_outputs;
+};
 
 int CountNames(const wchar_t* const* names)
 {
@@ -132,6 +156,20 @@ CSPUnit* CSPAtom::SetOwner(CSPUnit* owner)
     return previous;
 }
 
+void CSPAtom::SetSharedPorts(std::vector<CSPIn*> inputs, std::vector<CSPOut*> outputs)
+{
+    std::sort(outputs.begin(), outputs.end(), std::less<const CSPOut*>());
+    outputs.erase(std::unique(outputs.begin(), outputs.end()), outputs.end());
+    m_sharedInputs = std::move(inputs);
+    m_sharedOutputs = std::move(outputs);
+}
+
+void CSPAtom::TakeSharedInputs()
+{
+    for (CSPIn* input : m_sharedInputs)
+        input->TakeSourceCopy();
+}
+
 const CSPData* CSPAtom::InputData(int i) const
 {
     CSPIn* input = GetInput(i);
@@ -156,6 +194,8 @@ bool CSPAtom::Evaluate()
     // value arrays need not make every turn load them anew.
     if (m_state != ATOM_RUNNING)
         return m_state == ATOM_FETCHED || m_state == ATOM_LOCKED;
+    if (!m_sharedInputs.empty())
+        TakeSharedInputs();
     const SStepPorts step = m_step;
     const CSPData** inputs = m_ppInputValues.get();
     CSPData** outputs = m_ppOutputValues.get();
@@ -178,8 +218,15 @@ bool CSPAtom::Evaluate()
             outputs[i] = ports[i].WaitToWrite();
     }
     m_state = ATOM_LOCKED;
-    const EStep done = Step(InputSpan(inputs, static_cast<std::size_t>(inputCount)),
-        OutputSpan(outputs, static_cast<std::size_t>(outputCount)));
+    EStep done = EStep::Done;
+    if (m_sharedOutputs.empty()) {
+        done = Step(InputSpan(inputs, static_cast<std::size_t>(inputCount)),
+            OutputSpan(outputs, static_cast<std::size_t>(outputCount)));
+    } else {
+        const CSharedOutputHold hold(m_sharedOutputs);
+        done = Step(InputSpan(inputs, static_cast<std::size_t>(inputCount)),
+            OutputSpan(outputs, static_cast<std::size_t>(outputCount)));
+    }
     if (step.releaseInputs) {
         CSPIn* ports = m_pInputs.get();
         for (int i = 0; i < inputCount; ++i)

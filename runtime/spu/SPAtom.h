@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Memory.h"
 #include "runtime/spu/AtomSignature.h"
@@ -173,6 +174,17 @@ public:
     int GetInputCount() const { return m_nInputs; }
     int GetOutputCount() const { return m_nOutputs; }
 
+    // --- Ports shared with other threads (set by the unit once it is built, before it runs)
+    // inputs: inputs whose source another thread writes unsynchronised (VALUE items, graph
+    // outputs); each step (and TakeSharedInputs) takes their values as copies of the input's
+    // own (CSPIn::TakeSourceCopy). outputs: unsynchronised outputs that other threads read or
+    // write under the output's section (the unit's exported outputs, which a script reads as
+    // u.Y), that this atom writes or reads; its step runs inside their sections, entered in
+    // the order of their addresses, so that a script's access waits at most for one step.
+    void SetSharedPorts(std::vector<CSPIn*> inputs, std::vector<CSPOut*> outputs);
+    // Takes the values of the shared inputs for what follows (Start, a step).
+    void TakeSharedInputs();
+
     EAtomState GetState() const { return m_state; }
     CSPUnit* SetOwner(CSPUnit* owner);
     CSPUnit* GetOwner() const { return m_pOwner; }
@@ -304,6 +316,9 @@ private:
     int m_nOutputs = 0;
     const wchar_t* const* m_ppOutputNames = nullptr;
     std::unique_ptr<CSPOut[]> m_pOutputs;
+    // SetSharedPorts; the outputs in the order of their addresses.
+    std::vector<CSPIn*> m_sharedInputs;
+    std::vector<CSPOut*> m_sharedOutputs;
     // Read by the preparation only: behind the members every step reads.
     SAtomSignature m_signature;
 };

@@ -89,6 +89,7 @@ void CSPIn::LinkToSource(CSPOut* source, CSPIn*& head)
     while (*link)
         link = &(*link)->m_pNextConsumer;
     *link = this;
+    m_pSourceLife = source->m_pLife;
     m_pSource.store(source);
 }
 
@@ -280,6 +281,35 @@ void CSPIn::UnlockSource(bool resetCounter)
     if (resetCounter)
         m_nPending.store(0);
     source->Unlock(false);
+}
+
+void CSPIn::TakeSourceCopy()
+{
+    m_bPrivateCopy = true;
+    bool connected = false;
+    if (const std::shared_ptr<CSPOut::SLife>& life = m_pSourceLife) {
+        // The life lock keeps the source from going while it is read; its destructor marks
+        // it gone under this lock before anything else.
+        CriticalSectionLock alive(life->lock);
+        CSPOut* source = life->output;
+        if (source && m_pSource.load() == source) {
+            CriticalSectionLock hold(source->m_section);
+            if (source->m_bSynchronized.load()) {
+                // Not a source of this kind: its hand-over keeps the value whole; the input
+                // reads it as it did.
+                m_bPrivateCopy = false;
+                return;
+            }
+            const std::uint64_t entries = source->GetEntryCount();
+            if (!m_bCopyConnected || source != m_pCopiedFrom || entries != m_copiedEntries) {
+                m_copy.Assign(&source->m_data);
+                m_pCopiedFrom = source;
+                m_copiedEntries = entries;
+            }
+            connected = true;
+        }
+    }
+    m_bCopyConnected = connected;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -119,6 +119,8 @@ public:
     {
         if (IsAttached())
             return GetAttachedData();
+        if (m_bPrivateCopy)
+            return m_bCopyConnected ? &m_copy : &m_data;
         const CSPOut* source = m_pSource.load();
         return source ? &source->m_data : &m_data;
     }
@@ -140,6 +142,15 @@ public:
     void UnlockSource(bool resetCounter);
     // Unsynchronised notifications since the count was last reset.
     int GetPendingCount() const { return m_nPending.load(); }
+    // For an unattached input whose source another thread writes unsynchronised (a VALUE
+    // item, a graph output) and whose reader takes no lock (an atom): from the first call on,
+    // GetData delivers a copy of the source's value of its own, which this call takes under the
+    // source's section when the source has been entered since the last copy (GetEntryCount).
+    // So the reader always has a whole value that stays alive until its next call, however
+    // the source is written meanwhile. A source that is gone (deleted, or released with its
+    // macro's items), or that the input has left, leaves the input unconnected: GetData then
+    // gives its own constant. The reader's thread; never with a section held.
+    void TakeSourceCopy();
 
     // --- Typed parameters (atoms' settings); each fails when GetData gives null
     int GetDataType();
@@ -198,6 +209,15 @@ private:
 
     CSPData m_data; // the constant, while unconnected
     std::atomic<CSPOut*> m_pSource { nullptr };
+    // The life block of the output the input was last linked to (LinkToSource).
+    std::shared_ptr<CSPOut::SLife> m_pSourceLife;
+    // TakeSourceCopy's state, the reader's thread only: the copy, whether GetData gives it
+    // (else the constant), and the source and its entry count when it was taken.
+    CSPData m_copy;
+    const CSPOut* m_pCopiedFrom = nullptr;
+    bool m_bPrivateCopy = false;
+    bool m_bCopyConnected = false;
+    std::uint64_t m_copiedEntries = 0;
     CSPIn* m_pNextConsumer = nullptr; // guarded by the source's section
     int m_nTargetKind = SPIN_TARGET_NONE;
     CSPInTarget* m_pTarget = nullptr;

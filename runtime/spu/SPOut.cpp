@@ -8,6 +8,17 @@ namespace qor {
 
 CSPOut::~CSPOut()
 {
+    // First the inputs that read a copy under the life lock learn that the output goes: one
+    // that is copying now finishes before, any later one finds the output gone.
+    std::shared_ptr<SLife> life;
+    {
+        CriticalSectionLock hold(m_section);
+        life = m_pLife;
+    }
+    if (life) {
+        CriticalSectionLock gone(life->lock);
+        life->output = nullptr;
+    }
     SetSynchronized(false);
     CriticalSectionLock hold(m_section);
     while (m_pFirstConsumer)
@@ -150,6 +161,14 @@ bool CSPOut::AddConsumer(CSPIn* input)
     CriticalSectionLock hold(m_section);
     if (m_bSynchronized.load() || input->GetSource())
         return false;
+    if (!m_pLife) {
+        try {
+            m_pLife = std::make_shared<SLife>();
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        m_pLife->output = this;
+    }
     input->LinkToSource(this, m_pFirstConsumer);
     return true;
 }

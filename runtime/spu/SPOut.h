@@ -12,7 +12,11 @@
 //
 // Threads: the producer writes (an SPU thread, a shell thread); connecting happens on the
 // consumers' owners' threads and is refused while the output is synchronised. Lock order:
-// the output's section before any input's locks.
+// an output's life lock (SLife) before its section, the section before any input's locks.
+//
+// An input on another thread than the writer's may outlive the output (a VALUE item deleted
+// while a unit reads it): it holds a share of the output's life block, which tells under its
+// lock whether the output is still there (CSPIn::TakeSourceCopy).
 #pragma once
 
 #include <atomic>
@@ -92,6 +96,13 @@ public:
     // change (under Lock, or while synchronised).
     CSPIn* GetFirstConsumer() const { return m_pFirstConsumer; }
 
+    // The output's life block: output is this output until its destructor begins, null
+    // afterwards. Made with the first consumer; the inputs share it.
+    struct SLife {
+        CriticalSection lock;
+        CSPOut* output = nullptr;
+    };
+
 private:
     friend class CSPIn;
 
@@ -121,6 +132,7 @@ private:
     // before the next write.
     std::atomic<bool> m_bPending { false };
     std::atomic<std::uint64_t> m_entries { 0 }; // GetEntryCount
+    std::shared_ptr<SLife> m_pLife; // made under the section by AddConsumer
     // Guards unsynchronised writes, locked reads and the chain.
     mutable CriticalSection m_section;
 };

@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_set>
 
 #include "base/codes/ErrorCodes.h"
 #include "base/number/SimpleEval.h"
@@ -113,6 +114,7 @@ std::unique_ptr<CSPUnit> CSPUnit::Create(std::wstring_view definition, std::wstr
             unit->GetLastError(text);
             return fail(kSpuPrepareFailed, text);
         }
+        unit->ShareOuterPorts();
         unit->SetState(SPU_STATE_STOP);
         if (!noThread && !unit->StartThread()) {
             unit->SetState(SPU_STATE_EXIT);
@@ -301,6 +303,33 @@ bool CSPUnit::IsOutputReadOutside(const CSPOut* output) const
         return true;
     return std::find(m_pRoot->m_outputs.begin(), m_pRoot->m_outputs.end(), output)
         != m_pRoot->m_outputs.end();
+}
+
+void CSPUnit::ShareOuterPorts()
+{
+    std::unordered_set<const CSPOut*> own;
+    for (const CSPAtom* atom : m_atoms)
+        for (int o = 1; o <= atom->GetOutputCount(); ++o)
+            own.insert(atom->GetOutput(o));
+    for (CSPAtom* atom : m_atoms) {
+        std::vector<CSPIn*> inputs;
+        std::vector<CSPOut*> outputs;
+        for (int i = 1; i <= atom->GetInputCount(); ++i) {
+            CSPIn* input = atom->GetInput(i);
+            CSPOut* source = input->GetSource();
+            // Attached inputs read other units' synchronised outputs.
+            if (!source || input->IsAttached())
+                continue;
+            if (!own.contains(source))
+                inputs.push_back(input);
+            else if (IsOutputReadOutside(source))
+                outputs.push_back(source);
+        }
+        for (int o = 1; o <= atom->GetOutputCount(); ++o)
+            if (IsOutputReadOutside(atom->GetOutput(o)))
+                outputs.push_back(atom->GetOutput(o));
+        atom->SetSharedPorts(std::move(inputs), std::move(outputs));
+    }
 }
 
 bool CSPUnit::Prepare()

@@ -162,6 +162,9 @@ private:
     std::wstring SubstituteArguments(std::wstring_view text, const SSPUNode& parent) const;
     CSPOut* ResolveOutput(const SSPUNode& node, std::wstring_view element, std::wstring_view output) const;
     bool Prepare();
+    // Tells each atom of a prepared unit which of its ports other threads share: inputs
+    // from shell items (VALUE items, graph outputs) and the exported outputs it touches.
+    void ShareOuterPorts();
     bool ConnectAtomInputs(SSPUNode& node, CSPAtom& atom);
     CSPOut* FindSource(const SSPUNode& scope, std::wstring_view text, bool& synchronized, CSPUnit*& upstream);
     void ReportHiddenElement(std::wstring_view text, std::wstring_view item, bool synchronized);

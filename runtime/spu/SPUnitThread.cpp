@@ -346,6 +346,7 @@ void CSPUnit::WalkAtoms(AtomOp op)
             // A start that throws (a buffer no memory can hold) leaves its atom ready, so that
             // the atom's first step fails and ends the run; the unit keeps the reason.
             RunGuarded([atom] {
+                atom->TakeSharedInputs();
                 atom->Start();
                 return true;
             });

@@ -718,5 +718,96 @@ TEST(SignalPortsTest, DestroyingSynchronisedOutputEndsSynchronisation)
         (std::vector<SPosted> { { UWM_INPUT_TRANSFER, 1, L(&in) }, { UWM_INPUT_TRANSFER, 0, L(&in) } }));
 }
 
+// Writes a vector of n elements, each value, into an unsynchronised output under its section.
+void WriteVector(CSPOut& out, int n, double value)
+{
+    CSPData* data = out.Lock();
+    ASSERT_NE(data, nullptr);
+    data->SetVectorFilled(n, value);
+    out.Unlock(true);
+}
+
+TEST(SignalPortsTest, SourceCopyKeepsItsValueUntilTheNextCopy)
+{
+    CSPOut out;
+    CSPIn in;
+    ASSERT_TRUE(in.Connect(&out));
+    WriteVector(out, 3, 0.5);
+    in.TakeSourceCopy();
+    const CSPData* held = in.GetData();
+    ASSERT_EQ(held->GetType(), SPDATA_VECTOR);
+
+    // The source is written anew, shorter: the reader's value stays as it was.
+    WriteVector(out, 2, 4.0);
+    EXPECT_EQ(in.GetData(), held);
+    ASSERT_EQ(held->GetLength(), 3);
+    EXPECT_EQ(held->GetElement(2, 0), 0.5);
+
+    in.TakeSourceCopy();
+    ASSERT_EQ(in.GetData()->GetLength(), 2);
+    EXPECT_EQ(in.GetData()->GetElement(1, 0), 4.0);
+    EXPECT_TRUE(in.IsConnected());
+}
+
+TEST(SignalPortsTest, SourceCopyOfADeletedSourceLeavesTheInputUnconnected)
+{
+    auto out = std::make_unique<CSPOut>();
+    CSPIn in;
+    ASSERT_TRUE(in.Connect(out.get()));
+    WriteVector(*out, 4, 2.0);
+    in.TakeSourceCopy();
+    const CSPData* held = in.GetData();
+
+    out.reset();
+    // What the reader holds stays readable until its next copy.
+    ASSERT_EQ(held->GetLength(), 4);
+    EXPECT_EQ(held->GetElement(3, 0), 2.0);
+    EXPECT_FALSE(in.IsConnected());
+
+    in.TakeSourceCopy();
+    EXPECT_TRUE(in.GetData()->IsEmpty()) << "an unconnected input gives its empty constant";
+}
+
+// A writer thread alternates between two whole vectors and at last deletes the output, while
+// the reader takes copies: every copy is one of the two, never a mixture, and the reader ends
+// with an unconnected input.
+TEST(SignalPortsTest, SourceCopiesAreWholeWhileAnotherThreadWritesAndDeletes)
+{
+    constexpr int kLength = 64;
+    constexpr int kWrites = 2000;
+    auto out = std::make_unique<CSPOut>();
+    WriteVector(*out, kLength, 0.5);
+    CSPIn in;
+    ASSERT_TRUE(in.Connect(out.get()));
+    in.TakeSourceCopy();
+    ASSERT_EQ(in.GetData()->GetLength(), kLength);
+    std::thread writer([&] {
+        for (int i = 0; i < kWrites; ++i)
+            WriteVector(*out, kLength, i % 2 == 0 ? 1.0 : 0.5);
+        out.reset();
+    });
+    int mixed = 0;
+    const bool ended = test::FinishesOnThread([&] {
+        for (;;) {
+            in.TakeSourceCopy();
+            const CSPData* data = in.GetData();
+            if (data->IsEmpty())
+                break;
+            const double first = data->GetElement(0, 0);
+            if (data->GetLength() != kLength || (first != 0.5 && first != 1.0))
+                ++mixed;
+            for (int r = 1; r < data->GetLength(); ++r)
+                if (data->GetElement(r, 0) != first) {
+                    ++mixed;
+                    break;
+                }
+        }
+    });
+    writer.join();
+    ASSERT_TRUE(ended) << "the reader never found its input unconnected";
+    EXPECT_EQ(mixed, 0);
+    EXPECT_FALSE(in.IsConnected());
+}
+
 } // namespace
 } // namespace qor
