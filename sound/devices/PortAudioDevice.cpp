@@ -1,7 +1,9 @@
 #include "sound/devices/PortAudioDevice.h"
 
+#include <jack/jack.h>
 #include <portaudio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -40,6 +42,36 @@ public:
 private:
     bool m_held;
 };
+
+// What a close given up on leaves with the process: the session, and the ring of a stream that
+// is not closed. Ending PortAudio closes its JACK client, and closing a stream unregisters its
+// ports; PortAudio aborts the process when either fails, as it does once the server that held
+// up the close is gone.
+void KeepForTheProcess(std::shared_ptr<void> what)
+{
+    // Never destroyed: ending PortAudio among the process's static objects is what must not be.
+    static std::mutex& lock = *new std::mutex;
+    static std::vector<std::shared_ptr<void>>& kept = *new std::vector<std::shared_ptr<void>>;
+    std::lock_guard hold(lock);
+    if (std::find(kept.begin(), kept.end(), what) == kept.end())
+        kept.push_back(std::move(what));
+}
+
+// A JACK stream whose server is gone cannot be closed (see above): whether the device is one
+// of PortAudio's JACK host API, and its server (the process's default) still lets a client in.
+bool JackServerGone(int paIndex)
+{
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(paIndex);
+    const PaHostApiInfo* host = info ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
+    if (!host || host->type != paJACK)
+        return false;
+    jack_status_t status {};
+    jack_client_t* probe = jack_client_open("qor-probe", JackNoStartServer, &status);
+    if (!probe)
+        return true;
+    jack_client_close(probe);
+    return false;
+}
 
 // PortAudio is started once for the process and ended with the last user.
 std::shared_ptr<void> PortAudioSession()
@@ -337,13 +369,24 @@ void CPortAudioDevice::Close()
     auto* stream = static_cast<PaStream*>(m_stream);
     m_stream = nullptr;
     m_ring->End();
-    RunWithin(
-        [stream, ring = m_ring, session = m_session] {
+    // Set when the wait is given up: the driver held up the abort, so its server may be frozen
+    // or gone. The stream is then closed only if its server still answers, and PortAudio is not
+    // ended for the rest of the process, as the server may go at any time.
+    auto givenUp = std::make_shared<std::atomic<bool>>(false);
+    const bool closed = RunWithin(
+        [stream, givenUp, paIndex = m_paIndex, ring = m_ring, session = m_session] {
             const CPortAudioHold calls(INFINITE_WAIT);
             Pa_AbortStream(stream);
-            Pa_CloseStream(stream);
+            if (givenUp->load() && JackServerGone(paIndex))
+                KeepForTheProcess(ring);
+            else
+                Pa_CloseStream(stream);
         },
         kPortAudioCloseMs);
+    if (!closed) {
+        givenUp->store(true);
+        KeepForTheProcess(m_session);
+    }
 }
 
 } // namespace qor

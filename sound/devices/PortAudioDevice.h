@@ -39,6 +39,9 @@ double GetPortAudioMaximumRate(int paIndex, bool input);
 inline constexpr std::uint32_t kPortAudioBusyMs = 5000;
 // How long closing a stream is waited for. A driver whose server is gone may wait far longer;
 // the close then goes on alone, holding what the stream uses, and the device is free at once.
+// PortAudio aborts the process when it closes a stream or ends itself while the JACK server is
+// gone: after such a close, PortAudio is not ended for the rest of the process, and the stream
+// is left open when its JACK server no longer answers.
 inline constexpr std::uint32_t kPortAudioCloseMs = 3000;
 
 class CPortAudioDevice : public CWaveDevice {

@@ -254,6 +254,54 @@ TEST(JackEngineTest, StopAfterTheServerWasKilledAndStartedAgainReturns)
     StopWithin(*engine, 20s);
 }
 
+// Plays a long tone on the JACK device, freezes the server during the play, and stops and
+// ends the engine: the close gives up waiting for the frozen server and goes on alone.
+void GiveUpACloseOnAFrozenServer(CJackServer& server)
+{
+    using namespace std::chrono_literals;
+    CJackRun run;
+    run.Make(20 * 48000);
+    std::unique_ptr<CQORWaveEngine> engine = run.Engine(false);
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(engine->OpenItemStream(run.Request(SOUNDFILE_READ | SAMPLE_PCM16, 20 * 48000)));
+    {
+        std::unique_lock hold(run.mutex);
+        ASSERT_TRUE(run.changed.wait_for(hold, 10s, [&run] { return run.reports.size() >= 3; }));
+    }
+    server.Freeze();
+    StopWithin(*engine, 20s);
+    run.WaitForEnd();
+    const auto closing = std::chrono::steady_clock::now();
+    engine.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 10s) << "the close gives up waiting";
+}
+
+// The frozen server then dies, and the close that went on alone ends with it. The program goes
+// on: PortAudio aborts it when it closes a stream or ends itself on a server that is gone.
+TEST(JackEngineTest, ACloseHeldUpByAServerThatThenDiesLeavesTheProgramRunning)
+{
+    CJackServer server;
+    ASSERT_TRUE(server.IsReady()) << "jackd did not start";
+    GiveUpACloseOnAFrozenServer(server);
+    server.Kill();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    CWaveDeviceList devices(0, false);
+    devices.GetDeviceCount();
+}
+
+// The frozen server goes on again: the close that went on alone closes the stream, and the
+// device plays again.
+TEST(JackEngineTest, ACloseHeldUpByAServerThatComesBackEndsAndTheDevicePlaysAgain)
+{
+    CJackServer server;
+    ASSERT_TRUE(server.IsReady()) << "jackd did not start";
+    GiveUpACloseOnAFrozenServer(server);
+    server.Thaw();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    CJackRun again;
+    again.Play();
+}
+
 // A test program that dies (a sanitizer's finding ends it at once, without its destructors)
 // takes its server down with it: no server is left running after the run.
 TEST(JackEngineTest, TheTestServerEndsWithAProgramThatDies)

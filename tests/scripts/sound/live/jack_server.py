@@ -2,7 +2,11 @@
 """Runs a command beside a JACK server with the dummy backend (48 kHz, 256-frame periods).
 
 Usage: jack_server.py --run COMMAND...
-The server gets a name of its own (JACK_DEFAULT_SERVER), so that parallel runs do not meet;
+The server gets a name of its own (JACK_DEFAULT_SERVER), so that parallel runs do not meet. The
+names come from a small pool shared with the unit tests' servers (tests/sound/JackServer.h), each
+held through a lock on a file of its own while its holder or its server lives: jackd keeps 8
+server entries for the whole machine and reclaims a dead server's entry only for a server of the
+same name, so servers killed outright under names never used again would leave no room for any.
 JACK_NO_START_SERVER keeps clients from starting another, and JACK_NO_AUDIO_RESERVATION keeps the
 server from asking the session bus for sound cards it does not use. Ends with the command's status, or
 77 when no server could be started.
@@ -11,10 +15,12 @@ The server never outlives this wrapper: a wrapper ended by SIGTERM, SIGINT or SI
 waits for it, and one killed outright takes it down through the kernel's parent-death signal.
 """
 import ctypes
+import fcntl
 import os
 import signal
 import subprocess
 import sys
+import time
 
 PR_SET_PDEATHSIG = 1
 # Loaded here: the forked child before exec should only call into it.
@@ -30,6 +36,24 @@ def end_with_parent(parent):
         os._exit(0)
 
 
+NAME_POOL = 4  # as in tests/sound/JackServer.h
+
+
+def take_name():
+    """The first name of the pool that no live test or server holds, and its lock's descriptor;
+    waits up to a minute for one."""
+    for _ in range(600):
+        for k in range(NAME_POOL):
+            fd = os.open("/tmp/qor-jack-%d.lock" % k, os.O_RDWR | os.O_CREAT, 0o666)
+            try:
+                fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                return "qor-jack-%d" % k, fd
+            except OSError:
+                os.close(fd)
+        time.sleep(0.1)
+    return None, -1
+
+
 def leave(signum, frame):
     raise SystemExit(128 + signum)
 
@@ -40,14 +64,18 @@ def main():
         return 2
     for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(signum, leave)
-    name = "qor-script-%d" % os.getpid()
+    name, lock = take_name()
+    if name is None:
+        print("FAIL: no JACK server name is free", file=sys.stderr)
+        return 77
     env = dict(os.environ, JACK_DEFAULT_SERVER=name, JACK_NO_START_SERVER="1", JACK_NO_AUDIO_RESERVATION="1")
     parent = os.getpid()
     server = subprocess.Popen(
         # A long client time-out: on a loaded machine the server must not drop a client whose
         # process callback was scheduled late.
         ["jackd", "-n", name, "--no-realtime", "-t", "10000", "-d", "dummy", "-r", "48000", "-p", "256"],
-        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        # The server holds the name's lock too, for as long as it lives.
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(lock,),
         preexec_fn=lambda: end_with_parent(parent))
     try:
         ready = subprocess.run(["jack_wait", "-s", name, "-w", "-t", "10"], env=env,
