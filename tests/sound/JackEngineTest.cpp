@@ -98,6 +98,16 @@ public:
     void Play();
     void PlayAndStop();
     void Record();
+    // Starts a play of 20 s on the JACK device and waits for its first blocks.
+    void StartLongPlay(std::unique_ptr<CQORWaveEngine>& engine)
+    {
+        Make(20 * 48000);
+        engine = Engine(false);
+        ASSERT_TRUE(engine);
+        ASSERT_TRUE(engine->OpenItemStream(Request(SOUNDFILE_READ | SAMPLE_PCM16, 20 * 48000)));
+        std::unique_lock hold(mutex);
+        ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(10), [this] { return reports.size() >= 3; }));
+    }
 };
 
 // One server for the three runs: servers started side by side by parallel test processes
@@ -230,14 +240,8 @@ TEST(JackEngineTest, StopAfterTheServerWasKilledAndStartedAgainReturns)
     std::optional<CJackServer> server(std::in_place);
     ASSERT_TRUE(server->IsReady()) << "jackd did not start";
     CJackRun run;
-    run.Make(20 * 48000);
-    std::unique_ptr<CQORWaveEngine> engine = run.Engine(false);
-    ASSERT_TRUE(engine);
-    ASSERT_TRUE(engine->OpenItemStream(run.Request(SOUNDFILE_READ | SAMPLE_PCM16, 20 * 48000)));
-    {
-        std::unique_lock hold(run.mutex);
-        ASSERT_TRUE(run.changed.wait_for(hold, 10s, [&run] { return run.reports.size() >= 3; }));
-    }
+    std::unique_ptr<CQORWaveEngine> engine;
+    ASSERT_NO_FATAL_FAILURE(run.StartLongPlay(engine));
     server->Kill();
     std::this_thread::sleep_for(3s);
     server.emplace();
@@ -260,14 +264,8 @@ void GiveUpACloseOnAFrozenServer(CJackServer& server)
 {
     using namespace std::chrono_literals;
     CJackRun run;
-    run.Make(20 * 48000);
-    std::unique_ptr<CQORWaveEngine> engine = run.Engine(false);
-    ASSERT_TRUE(engine);
-    ASSERT_TRUE(engine->OpenItemStream(run.Request(SOUNDFILE_READ | SAMPLE_PCM16, 20 * 48000)));
-    {
-        std::unique_lock hold(run.mutex);
-        ASSERT_TRUE(run.changed.wait_for(hold, 10s, [&run] { return run.reports.size() >= 3; }));
-    }
+    std::unique_ptr<CQORWaveEngine> engine;
+    ASSERT_NO_FATAL_FAILURE(run.StartLongPlay(engine));
     server.Freeze();
     StopWithin(*engine, 20s);
     run.WaitForEnd();
